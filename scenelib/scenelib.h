@@ -1,0 +1,149 @@
+// scenelib: writes ray-tracing scenes as text in eight renderer formats.
+//
+// The library has no objects and no handles.  One module-wide output
+// context says where text goes (a caller's FILE*), in which format, which
+// named surface the next primitives refer to and how finely curved
+// primitives are cut into triangles.  The four setters change it; every
+// writer reads it at each call and writes its text at once.  Numbers are
+// written as C "%g" (six significant digits) in the C locale whatever
+// locale the host program has selected; counts as "%d".
+//
+// A writer that cannot go on writes one line and ends the process with
+// status 1; no writer returns a status.  The library never opens, flushes
+// or closes a stream.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "vecmath/vecmath.h"
+
+namespace scenelib {
+
+using vecmath::Mat4;
+using vecmath::Vec4;
+using vecmath::mat_direction_frame;
+using vecmath::mat_identity;
+using vecmath::mat_multiply;
+using vecmath::mat_print;
+using vecmath::mat_rotation_axis;
+using vecmath::mat_rotation_xyz;
+using vecmath::mat_scale;
+using vecmath::mat_translation;
+using vecmath::mat_zero;
+using vecmath::random_gaussian;
+using vecmath::vec_normalize;
+using vecmath::vec_quarter_turn;
+using vecmath::vec_transform;
+
+// The format codes.  Any other 16-bit code (8, -1, ...) writes nothing.
+enum class SceneFormat : std::int16_t {
+    none = 0,
+    nff = 1,
+    povray1 = 2,
+    polyray = 3,
+    vivid = 4,
+    qrt = 5,
+    rayshade = 6,
+    povray2 = 7,
+};
+
+// A white point light: position in x, y, z, intensity in the fourth place
+// (0 stands for 1, except in Rayshade, which writes it as stored).
+struct Light {
+    double x, y, z, intensity;
+};
+
+// --- Setters -------------------------------------------------------------
+// Initially: standard output, POV-Ray 1.0, no surface name, resolution 4 by 4.
+
+// Null selects standard output; any other stream is used as given.
+void set_output_stream(std::FILE* stream);
+// Stores the pointer, not a copy: the caller keeps the string alive and may
+// change it.  Null means no current surface.
+void set_surface_name(const char* name);
+// Stored without a range check.
+void set_output_format(SceneFormat format);
+void set_output_format(std::int16_t code);
+// Changes both resolutions only when u > 0 and v > 0.
+void set_mesh_resolution(std::int16_t u, std::int16_t v);
+
+// --- Scene-level writers -------------------------------------------------
+
+// The camera.  In the two POV-Ray formats, up is working storage: on return
+// it holds the up vector written (length 2 tan(angle/2)); elsewhere it is
+// only read.
+void write_viewpoint(const Vec4* from, const Vec4* at, Vec4* up, double angle, double aspect,
+                     double hither, std::int16_t x_res, std::int16_t y_res);
+// One white point light.
+void write_light(const Light* light);
+// The colour seen where no object is hit (nothing in the POV-Ray formats).
+void write_background(const Vec4* color);
+// A surface for the objects written after it.  In the POV-Ray, Polyray and
+// Rayshade formats it is a definition with a generated name (txt000,
+// txt001, ..., unique for the whole run) that becomes the current surface
+// name; in every other case the current name becomes null.
+void write_surface(const Vec4* color, double ambient, double diffuse, double reflection,
+                   double specular, double highlight_angle, double transmission, double ior);
+
+// --- Primitive writers ---------------------------------------------------
+
+// A flat polygon.  Corners closer than 1e-8 to their successor are dropped
+// in one pass; fewer than three left writes nothing.  POV-Ray and QRT get a
+// fan of triangles.  The caller's array is not changed.
+void write_polygon(std::int16_t vertex_count, const Vec4* vertices);
+// A triangle with a normal at every corner.  QRT and the format none hand
+// the corners to write_polygon; the POV-Ray, Polyray, Vivid and Rayshade
+// formats end the run with a message when vertex_count is not 3.
+void write_patch(std::int16_t vertex_count, const Vec4* vertices, const Vec4* normals);
+
+// A cone, truncated cone or cylinder from the base circle (centre x, y, z,
+// radius w) to the apex circle, with open ends.  approximate != 0 writes
+// the band of patches of write_cone_mesh in every format.  In POV-Ray 1.0
+// the caller's two records come back exchanged when apex is the narrower.
+void write_cone(Vec4* base, Vec4* apex, std::int16_t approximate);
+// 4 * mesh_u patches in one band around the axis.
+void write_cone_mesh(const Vec4* base, const Vec4* apex);
+
+// An axis-aligned box from two opposite corners, used as given.
+void write_box(const Vec4* corner1, const Vec4* corner2);
+
+// A sphere (centre x, y, z, radius w).  approximate != 0, or the format
+// none, writes the cube-sphere mesh of write_sphere_mesh.
+void write_sphere(const Vec4* sphere, std::int16_t approximate);
+// 12 * mesh_u * mesh_v patches with exact normals.
+void write_sphere_mesh(const Vec4* sphere);
+
+// A torus about the axis normal through center.  Native in Polyray and
+// Rayshade; elsewhere, or with approximate != 0, the mesh of
+// write_torus_mesh, which makes the caller's normal unit in place and ends
+// the run with "Bad torus normal" for a zero axis.
+void write_torus(const Vec4* center, Vec4* normal, double major_radius, double minor_radius,
+                 std::int16_t approximate);
+// 2 * mesh_u * mesh_v patches.
+void write_torus_mesh(const Vec4* center, Vec4* normal, double major_radius,
+                      double minor_radius);
+// Position and unit normal at tube angle a and sweep angle b of the torus
+// in its own frame, carried into the scene by frame.
+void torus_point(const Mat4* frame, double a, double b, double major_radius,
+                 double minor_radius, Vec4* position, Vec4* normal);
+
+// --- Superquadric --------------------------------------------------------
+
+// sign(b) * |b|^e, with 0 for a zero base (also for e = 0) and a magnitude
+// of 1 for e = 0.
+double signed_power(double base, double exponent);
+// The surface point at longitude u and latitude v (radians); x, y, z of
+// result are written, w is untouched.
+void superquadric_point(double radius_x, double radius_y, double radius_z, double lat_exponent,
+                        double lon_exponent, double u, double v, Vec4* result);
+// The unit surface normal at (u, v); near the longitudes 0, pi/2, pi and
+// 3pi/2 an exponent below 2 falls back to the sphere's direction.
+void superquadric_normal(double radius_x, double radius_y, double radius_z, double lat_exponent,
+                         double lon_exponent, double u, double v, Vec4* result);
+// The closed mesh of 4 mesh_u columns by 4 mesh_v bands of patches,
+// 4 mesh_u * (8 mesh_v - 2) in all, through write_patch.
+void write_superquadric(const Vec4* centre, double radius_x, double radius_y, double radius_z,
+                        double lat_exponent, double lon_exponent);
+
+}  // namespace scenelib

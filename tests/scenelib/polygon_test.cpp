@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "support/scene_capture.h"
+
+using scenelib::SceneFormat;
+using scenelib::Vec4;
+using scenetest::scene_text;
+
+namespace {
+
+std::string polygon_text(SceneFormat format, const std::vector<Vec4>& vertices,
+                         const char* name = nullptr) {
+    return scene_text(
+        format,
+        [&] { scenelib::write_polygon(static_cast<std::int16_t>(vertices.size()), vertices.data()); },
+        name);
+}
+
+const std::vector<Vec4> square = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0.5, 1}, {0, 1, 0.5, 1}};
+
+struct FormatCase {
+    SceneFormat format;
+    const char* plain;
+    const char* named;  // with the surface name "floor"
+};
+
+const FormatCase square_cases[] = {
+    {SceneFormat::none, "", ""},
+    {SceneFormat::nff, "p 4\n0 0 0\n1 0 0\n1 1 0.5\n0 1 0.5\n",
+     "p 4\n0 0 0\n1 0 0\n1 1 0.5\n0 1 0.5\n"},
+    {SceneFormat::povray1,
+     "object { triangle { <0 0 0> <1 0 0> <1 1 0.5> } }\n"
+     "object { triangle { <0 0 0> <1 1 0.5> <0 1 0.5> } }\n",
+     "object { triangle { <0 0 0> <1 0 0> <1 1 0.5> } texture { floor } }\n"
+     "object { triangle { <0 0 0> <1 1 0.5> <0 1 0.5> } texture { floor } }\n"},
+    {SceneFormat::polyray,
+     "object { polygon 4, <0, 0, 0>,  <1, 0, 0>,  <1, 1, 0.5>,  <0, 1, 0.5> }\n",
+     "object { polygon 4, <0, 0, 0>,  <1, 0, 0>,  <1, 1, 0.5>,  <0, 1, 0.5> floor }\n"},
+    {SceneFormat::vivid,
+     "polygon = { points = 4; vertex = 0 0 0; vertex = 1 0 0; vertex = 1 1 0.5; vertex = 0 1 0.5; }\n",
+     "polygon = { points = 4; vertex = 0 0 0; vertex = 1 0 0; vertex = 1 1 0.5; vertex = 0 1 0.5; }\n"},
+    {SceneFormat::qrt,
+     "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 0, 0), vect2 = (1, 1, 0.5)  );\n"
+     "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 1, 0.5), vect2 = (0, 1, 0.5)  );\n",
+     "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 0, 0), vect2 = (1, 1, 0.5)  );\n"
+     "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 1, 0.5), vect2 = (0, 1, 0.5)  );\n"},
+    {SceneFormat::rayshade, "polygon 0 0 0 1 0 0 1 1 0.5 0 1 0.5 \n",
+     "polygon floor 0 0 0 1 0 0 1 1 0.5 0 1 0.5 \n"},
+    {SceneFormat::povray2,
+     "object { triangle { <0, 0, 0>, <1, 0, 0>, <1, 1, 0.5> } }\n"
+     "object { triangle { <0, 0, 0>, <1, 1, 0.5>, <0, 1, 0.5> } }\n",
+     "object { triangle { <0, 0, 0>, <1, 0, 0>, <1, 1, 0.5> } texture { floor } }\n"
+     "object { triangle { <0, 0, 0>, <1, 1, 0.5>, <0, 1, 0.5> } texture { floor } }\n"},
+};
+
+TEST(WritePolygon, SquareInEveryFormat) {
+    for (const FormatCase& c : square_cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        EXPECT_EQ(polygon_text(c.format, square), c.plain);
+        EXPECT_EQ(polygon_text(c.format, square, "floor"), c.named);
+    }
+}
+
+TEST(WritePolygon, OutOfRangeCodesWriteNothing) {
+    for (std::int16_t code : {8, -1, 0x7fff, -32768}) {
+        scenetest::SceneCapture capture;
+        scenelib::set_output_format(code);
+        scenelib::write_polygon(4, square.data());
+        EXPECT_EQ(capture.text(), "") << code;
+    }
+}
+
+TEST(WritePolygon, TheCallersArrayIsNotChanged) {
+    std::vector<Vec4> vertices = {{0, 0, 0, 9}, {0, 0, 0, 9}, {1, 0, 0, 9}, {1, 1, 0, 9}};
+    const std::vector<Vec4> before = vertices;
+    polygon_text(SceneFormat::nff, vertices);
+    EXPECT_EQ(std::memcmp(vertices.data(), before.data(), sizeof(Vec4) * 4), 0);
+}
+
+struct DuplicateCase {
+    const char* what;
+    std::vector<Vec4> vertices;
+    const char* nff;
+};
+
+const Vec4 K{0, 0, 0, 1}, L{1, 0, 0, 1}, M{0, 1, 0, 1};
+
+const DuplicateCase duplicate_cases[] = {
+    {"closing edge repeats the first corner", {K, L, M, K}, "p 3\n0 0 0\n1 0 0\n0 1 0\n"},
+    {"a difference just below 1e-8 drops the first of the pair",
+     {K, {0.99e-8, 0, 0, 1}, L, M},
+     "p 3\n9.9e-09 0 0\n1 0 0\n0 1 0\n"},
+    {"a difference of exactly 1e-8 keeps both", {K, {1e-8, 0, 0, 1}, L, M},
+     "p 4\n0 0 0\n1e-08 0 0\n1 0 0\n0 1 0\n"},
+    {"one pass only: P, P, P, Q keeps one repeat", {K, K, K, L}, "p 3\n0 0 0\n0 0 0\n1 0 0\n"},
+    {"all at one point", {K, K, K, K}, ""},
+    {"two distinct corners", {K, L}, ""},
+    {"one corner", {K}, ""},
+    {"no corner", {}, ""},
+    {"a NaN difference removes nothing",
+     {{std::nan(""), 0, 0, 1}, L, M},
+     "p 3\nnan 0 0\n1 0 0\n0 1 0\n"},
+};
+
+TEST(WritePolygon, DuplicatePass) {
+    for (const DuplicateCase& c : duplicate_cases) {
+        EXPECT_EQ(polygon_text(SceneFormat::nff, c.vertices), c.nff) << c.what;
+    }
+}
+
+TEST(WritePolygon, NegativeCountWritesNothing) {
+    scenetest::SceneCapture capture;
+    scenelib::set_output_format(SceneFormat::nff);
+    scenelib::write_polygon(-3, square.data());
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST(WritePolygon, RepeatedCornersAcrossTheFanInQrt) {
+    // P, P, P, Q in QRT: one triangle with two equal corners is written.
+    EXPECT_EQ(polygon_text(SceneFormat::qrt, {K, K, K, L}),
+              "TRIANGLE ( loc = (0, 0, 0), vect1 = (0, 0, 0), vect2 = (1, 0, 0)  );\n");
+}
+
+TEST(WritePolygon, ManyCornersFanFromTheFirst) {
+    std::vector<Vec4> ring;
+    for (int i = 0; i < 300; ++i) ring.push_back({double(i), double(i * i), 0, 1});
+    const std::string text = polygon_text(SceneFormat::povray1, ring);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 298);
+    const std::string last = "object { triangle { <0 0 0> <298 88804 0> <299 89401 0> } }\n";
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Helpers for tests that compare the whole scene text a writer produces.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "scenelib/scenelib.h"
+
+namespace scenetest {
+
+// Everything written to a stream, read back from the start.
+inline std::string read_all(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    return text;
+}
+
+// Selects a fresh in-memory stream as the library's output for the life of
+// the object, and gives back what was written to it.
+class SceneCapture {
+public:
+    SceneCapture() : file_(open_memstream(&buffer_, &size_)) { scenelib::set_output_stream(file_); }
+    ~SceneCapture() {
+        scenelib::set_output_stream(nullptr);
+        std::fclose(file_);
+        std::free(buffer_);
+    }
+    SceneCapture(const SceneCapture&) = delete;
+    SceneCapture& operator=(const SceneCapture&) = delete;
+
+    std::string text() {
+        std::fflush(file_);
+        return std::string(buffer_, size_);
+    }
+    // The text so far, and a clean slate for what follows.
+    std::string take() {
+        std::string so_far = text();
+        std::rewind(file_);
+        std::fflush(file_);
+        size_ = 0;
+        return so_far;
+    }
+
+private:
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* file_;
+};
+
+// Writes text in the given format with no current surface name, and
+// returns it: the common shape of a table-driven writer test.
+inline std::string scene_text(scenelib::SceneFormat format, const std::function<void()>& write,
+                              const char* surface_name = nullptr) {
+    SceneCapture capture;
+    scenelib::set_output_format(format);
+    scenelib::set_surface_name(surface_name);
+    write();
+    scenelib::set_surface_name(nullptr);
+    return capture.text();
+}
+
+struct ChildResult {
+    bool exited = false;
+    int status = -1;          // exit status when exited
+    std::string stream_text;  // what reached the library's stream
+    std::string stderr_text;  // what reached standard error
+};
+
+// Runs body in a child process with the library's stream on a temporary
+// file, for the writers that end the run.  A body that returns exits 0.
+inline ChildResult run_in_child(const std::function<void()>& body) {
+    std::FILE* stream = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fileno(errors), STDERR_FILENO);
+        scenelib::set_output_stream(stream);
+        body();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    ChildResult result;
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    result.exited = WIFEXITED(wait_status);
+    if (result.exited) result.status = WEXITSTATUS(wait_status);
+    result.stream_text = read_all(stream);
+    result.stderr_text = read_all(errors);
+    std::fclose(stream);
+    std::fclose(errors);
+    return result;
+}
+
+}  // namespace scenetest

@@ -1,0 +1,67 @@
+// Vectors, 4x4 matrices, rotations, frames and a Gaussian random number.
+//
+// A vector is a row on the left of a matrix: out = v x M, translation in
+// the last row, and in a product A x B the transform A acts first.  Every
+// operation writes into records the caller supplies; nothing allocates,
+// keeps state or checks its arguments.
+#pragma once
+
+#include <cstdint>
+
+namespace vecmath {
+
+// The one vector record: points (w = 1), directions (w = 0) and colours
+// (r, g, b in x, y, z).  Some callers keep a fourth value in w: a light's
+// intensity, a sphere's radius, the radius at a cone end.
+struct Vec4 {
+    double x, y, z, w;
+};
+
+// Four rows of four doubles; m[r][c] is row r, column c.
+struct Mat4 {
+    double m[4][4];
+};
+
+// Scales x, y, z of v to unit length in place and returns their length
+// before.  A vector of length exactly zero (also one whose squared length
+// underflows) is left unchanged and 0 is returned.  w is untouched.
+double vec_normalize(Vec4* v);
+
+void mat_zero(Mat4* m);
+void mat_identity(Mat4* m);
+// Identity with t.x, t.y, t.z in the last row.
+void mat_translation(Mat4* m, const Vec4* t);
+// Scale about the origin by s.x, s.y, s.z.
+void mat_scale(Mat4* m, const Vec4* s);
+
+// out = v x m, all four components (nothing is divided by w).
+// out must not be v.
+void vec_transform(Vec4* out, const Vec4* v, const Mat4* m);
+// c = a x b: a acts first, then b.  c must differ from a and b.
+void mat_multiply(Mat4* c, const Mat4* a, const Mat4* b);
+
+// Lists m on standard output: the title, then row 0 as
+// "[ %10.6g %10.6g %10.6g %10.6g]\n", then rows 1 to 3 indented by as many
+// blanks as the title has characters.
+void mat_print(const char* title, const Mat4* m);
+
+// Rotation by angle (radians) about coordinate axis 0 (x), 1 (y) or 2 (z),
+// counterclockwise seen from the positive end of the axis.  Any other axis
+// gives the zero matrix with 1 in the corner.
+void mat_rotation_xyz(Mat4* m, int axis, double angle);
+// Rotation by angle about the unit axis (x, y, z) through the origin; the
+// axis is not normalised here.
+void mat_rotation_axis(Mat4* m, const Vec4* axis, double angle);
+// The frame with its origin at origin and its local z axis along the unit
+// direction dir: to_local carries scene points into it, to_world back out.
+void mat_direction_frame(Mat4* to_local, Mat4* to_world, const Vec4* origin, const Vec4* dir);
+// An exact quarter turn of v in place, about z, x or y as (a + b) mod 3
+// (truncating remainder) is 0, 1 or anything else.
+void vec_quarter_turn(Vec4* v, int a, int b);
+
+// One normally distributed number (mean 0, deviation 1) from seed: a small
+// congruential generator with the polar method.  Equal seeds give equal
+// results; no state survives the call.
+double random_gaussian(std::int32_t seed);
+
+}  // namespace vecmath
