@@ -1,0 +1,48 @@
+# The two everyday commands:
+#   make run    builds everything and renders the animation in run/
+#   make test   builds and runs every test, then again under the sanitizers
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+
+BUILD_PACKAGES = cmake make g++ libgif-dev
+TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev locales povray tachyon assimp-utils
+BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev
+FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev
+
+.PHONY: all build run test check sanitize bench fuzz clean
+
+all: build
+
+build:
+	@tools/need-packages $(BUILD_PACKAGES)
+	cmake -S . -B $(BUILD) -DSCENELIB_TESTS=OFF >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The animation runs in a fresh run/ with the project's stand-ins for the
+# renderer, the rename command and the animation assembler first on PATH.
+run: build
+	rm -rf run && mkdir run
+	cd run && PATH="$(CURDIR)/$(BUILD)/platform/polyray:$(CURDIR)/$(BUILD)/platform/ren:$(CURDIR)/$(BUILD)/platform/dta:$$PATH" \
+	    "$(CURDIR)/$(BUILD)/driver/superq"
+	@echo "The animation is in $(CURDIR)/run/out.gif"
+
+test: check sanitize
+
+check:
+	@tools/need-packages $(TEST_PACKAGES)
+	@tools/need-locale de_DE.UTF-8
+	cmake -S . -B $(BUILD) -DSCENELIB_TESTS=ON -DSCENELIB_WERROR=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+sanitize:
+	@tools/need-packages $(TEST_PACKAGES)
+	@tools/need-locale de_DE.UTF-8
+	cmake -S . -B $(ASAN_BUILD) -DSCENELIB_TESTS=ON -DSCENELIB_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz run
