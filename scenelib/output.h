@@ -1,3 +1,4 @@
+// Conventions for writers and tests: CONTRIBUTING.md at the top of the tree.
 // The output context and the one path by which scene text reaches the
 // caller's stream.  Internal to the library.
 //
