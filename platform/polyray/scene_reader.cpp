@@ -1,0 +1,331 @@
+#include "scene_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "lexer.h"
+
+namespace polyray {
+namespace {
+
+struct ReadError {
+    std::string message;
+    int line;
+};
+
+std::string format_number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The shapes "%g" writes: an optional minus, digits with an optional point,
+// and an optional exponent.  Anything else, "nan" and "inf" included, is
+// malformed; a leading plus is not written by "%g" and not taken either.
+bool well_formed_number(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && s[i] == '-') ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t exponent_digits = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exponent_digits;
+        if (exponent_digits == 0) return false;
+    }
+    return i == s.size();
+}
+
+bool names_non_finite(std::string_view word) {
+    std::string lower;
+    for (char c : word) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : lexer_(text) { scene_.surfaces.push_back(default_surface()); }
+
+    Scene read() {
+        for (Token t = take(); t.kind != TokenKind::end; t = take()) {
+            if (is_word(t, "viewpoint")) viewpoint();
+            else if (is_word(t, "background")) scene_.background = vector();
+            else if (is_word(t, "light")) light(t);
+            else if (is_word(t, "define")) define();
+            else if (is_word(t, "object")) object(t);
+            else fail(t, "expected a statement (viewpoint, background, light, define or object) but found " + describe(t));
+        }
+        return std::move(scene_);
+    }
+
+private:
+    static bool is_word(const Token& t, std::string_view word) { return t.kind == TokenKind::word && t.text == word; }
+    static bool is_punct(const Token& t, char c) { return t.kind == TokenKind::punct && t.text[0] == c; }
+
+    [[noreturn]] static void fail(const Token& t, std::string what) { throw ReadError{std::move(what), t.line}; }
+
+    Token take() {
+        if (has_peeked_) {
+            has_peeked_ = false;
+            return peeked_;
+        }
+        try {
+            return lexer_.next();
+        } catch (const LexError& e) {
+            throw ReadError{e.message, e.line};
+        }
+    }
+    const Token& peek() {
+        if (!has_peeked_) {
+            peeked_ = take();
+            has_peeked_ = true;
+        }
+        return peeked_;
+    }
+
+    void expect_punct(char c) {
+        const Token t = take();
+        if (!is_punct(t, c)) fail(t, std::string("expected '") + c + "' but found " + describe(t));
+    }
+    void expect_word(std::string_view word) {
+        const Token t = take();
+        if (!is_word(t, word)) fail(t, "expected '" + std::string(word) + "' but found " + describe(t));
+    }
+
+    double number() {
+        const Token t = take();
+        if (t.kind == TokenKind::word && names_non_finite(t.text)) fail(t, "malformed number " + describe(t));
+        if (t.kind != TokenKind::number) fail(t, "expected a number but found " + describe(t));
+        if (!well_formed_number(t.text)) fail(t, "malformed number " + describe(t));
+        double value = 0.0;
+        const char* first = t.text.data();
+        const char* last = first + t.text.size();
+        const auto [end, ec] = std::from_chars(first, last, value);
+        if (ec == std::errc::result_out_of_range) {
+            // Only the exponent's sign tells an underflow, which we take as
+            // zero, from an overflow.
+            const auto e = t.text.find_first_of("eE");
+            if (e == std::string_view::npos || t.text[e + 1] != '-') fail(t, "number " + describe(t) + " is beyond the limit of " + format_number(max_magnitude));
+            value = t.text[0] == '-' ? -0.0 : 0.0;
+        } else if (ec != std::errc() || end != last) {
+            fail(t, "malformed number " + describe(t));
+        }
+        if (std::fabs(value) > max_magnitude) fail(t, "number " + describe(t) + " is beyond the limit of " + format_number(max_magnitude));
+        return value;
+    }
+
+    int whole_number() {
+        const Token& t = peek();
+        const Token copy = t;
+        const double value = number();
+        if (value != std::floor(value) || copy.text.find_first_not_of("-0123456789") != std::string_view::npos)
+            fail(copy, "expected a whole number but found " + describe(copy));
+        if (std::fabs(value) > 1e9) fail(copy, "number " + describe(copy) + " is too large");
+        return static_cast<int>(value);
+    }
+
+    Vec3 vector() {
+        expect_punct('<');
+        Vec3 v;
+        v.x = number();
+        expect_punct(',');
+        v.y = number();
+        expect_punct(',');
+        v.z = number();
+        expect_punct('>');
+        return v;
+    }
+
+    void comma_vector(Vec3& v) {
+        expect_punct(',');
+        v = vector();
+    }
+    double comma_number() {
+        expect_punct(',');
+        return number();
+    }
+
+    void viewpoint() {
+        expect_punct('{');
+        Camera& cam = scene_.camera;
+        for (Token t = take(); !is_punct(t, '}'); t = take()) {
+            if (is_word(t, "from")) cam.from = vector();
+            else if (is_word(t, "at")) cam.at = vector();
+            else if (is_word(t, "up")) cam.up = vector();
+            else if (is_word(t, "angle")) cam.angle = number();
+            else if (is_word(t, "aspect")) cam.aspect = number();
+            else if (is_word(t, "hither")) cam.hither = number();
+            else if (is_word(t, "resolution")) resolution(t);
+            else fail(t, "expected a viewpoint setting (from, at, up, angle, aspect, hither, resolution) or '}' but found " + describe(t));
+        }
+    }
+
+    void resolution(const Token& keyword) {
+        const int width = whole_number();
+        expect_punct(',');
+        const int height = whole_number();
+        if (width < 1 || height < 1 || width > max_resolution || height > max_resolution)
+            fail(keyword, "resolution " + std::to_string(width) + ", " + std::to_string(height) + " is outside the limits 1 to " + std::to_string(max_resolution));
+        scene_.camera.width = width;
+        scene_.camera.height = height;
+    }
+
+    void light(const Token& keyword) {
+        if (scene_.lights.size() == max_lights) fail(keyword, "more than " + std::to_string(max_lights) + " lights");
+        Light l;
+        l.colour = vector();
+        comma_vector(l.position);
+        scene_.lights.push_back(l);
+    }
+
+    void define() {
+        const Token name = take();
+        if (name.kind != TokenKind::word) fail(name, "expected a texture name but found " + describe(name));
+        if (scene_.surfaces.size() > max_surfaces) fail(name, "more than " + std::to_string(max_surfaces) + " textures");
+        expect_word("texture");
+        expect_punct('{');
+        expect_word("surface");
+        expect_punct('{');
+        Surface s;
+        for (Token t = take(); !is_punct(t, '}'); t = take()) {
+            if (is_word(t, "ambient")) {
+                s.ambient_colour = vector();
+                s.ambient = comma_number();
+            } else if (is_word(t, "diffuse")) {
+                s.diffuse_colour = vector();
+                s.diffuse = comma_number();
+            } else if (is_word(t, "specular")) {
+                expect_word("white");
+                s.specular = comma_number();
+            } else if (is_word(t, "microfacet")) {
+                expect_word("Phong");
+                s.microfacet_angle = number();
+            } else if (is_word(t, "reflection")) {
+                expect_word("white");
+                s.reflection = comma_number();
+            } else if (is_word(t, "transmission")) {
+                expect_word("white");
+                s.transmission = comma_number();
+                s.ior = comma_number();
+            } else {
+                fail(t, "expected a surface setting (ambient, diffuse, specular, microfacet, reflection, transmission) or '}' but found " + describe(t));
+            }
+        }
+        expect_punct('}');
+        // A later definition of a name replaces the earlier one for the
+        // objects that follow it.
+        textures_[std::string(name.text)] = scene_.surfaces.size();
+        scene_.surfaces.push_back(s);
+    }
+
+    std::size_t add_point(const Token& at, Vec3 p) {
+        if (scene_.points.size() == max_points) fail(at, "more than " + std::to_string(max_points) + " vertices, normals and centres in the scene");
+        scene_.points.push_back(p);
+        return scene_.points.size() - 1;
+    }
+
+    void object(const Token& keyword) {
+        if (scene_.objects.size() == max_objects) fail(keyword, "more than " + std::to_string(max_objects) + " objects");
+        expect_punct('{');
+        const Token shape = take();
+        Object o;
+        o.line = shape.line;
+        o.first = scene_.points.size();
+        if (is_word(shape, "polygon")) {
+            o.shape = Shape::polygon;
+            const Token count_token = peek();
+            const int count = whole_number();
+            if (count < 3) fail(count_token, "polygon needs at least 3 vertices, not " + std::to_string(count));
+            if (count > max_polygon_vertices) fail(count_token, "polygon of " + std::to_string(count) + " vertices is beyond the limit of " + std::to_string(max_polygon_vertices));
+            for (int i = 0; i < count; ++i) {
+                expect_punct(',');
+                add_point(shape, vector());
+            }
+        } else if (is_word(shape, "patch")) {
+            o.shape = Shape::patch;
+            for (int i = 0; i < 6; ++i) {
+                if (i > 0) expect_punct(',');
+                add_point(shape, vector());
+            }
+        } else if (is_word(shape, "sphere")) {
+            o.shape = Shape::sphere;
+            add_point(shape, vector());
+            o.a = comma_number();
+        } else if (is_word(shape, "box")) {
+            o.shape = Shape::box;
+            add_point(shape, vector());
+            expect_punct(',');
+            add_point(shape, vector());
+        } else if (is_word(shape, "cone")) {
+            o.shape = Shape::cone;
+            add_point(shape, vector());
+            o.a = comma_number();
+            expect_punct(',');
+            add_point(shape, vector());
+            o.b = comma_number();
+        } else if (is_word(shape, "cylinder")) {
+            o.shape = Shape::cone;
+            add_point(shape, vector());
+            expect_punct(',');
+            add_point(shape, vector());
+            o.a = o.b = comma_number();
+        } else if (is_word(shape, "torus")) {
+            o.shape = Shape::torus;
+            o.a = number();
+            o.b = comma_number();
+            expect_punct(',');
+            add_point(shape, vector());
+            expect_punct(',');
+            const Token axis_token = peek();
+            if (is_zero(add_axis(shape))) fail(axis_token, "torus axis has zero length");
+        } else {
+            fail(shape, "expected a shape (polygon, patch, sphere, box, cone, cylinder, torus) but found " + describe(shape));
+        }
+        o.count = scene_.points.size() - o.first;
+
+        Token t = take();
+        if (t.kind == TokenKind::word) {
+            const auto found = textures_.find(t.text);
+            if (found == textures_.end()) fail(t, "undefined texture " + describe(t));
+            o.surface = found->second;
+            t = take();
+        }
+        if (!is_punct(t, '}')) fail(t, "expected a texture name or '}' but found " + describe(t));
+        scene_.objects.push_back(o);
+    }
+
+    Vec3 add_axis(const Token& shape) {
+        const Vec3 axis = vector();
+        add_point(shape, axis);
+        return normalized(axis);
+    }
+
+    Lexer lexer_;
+    Token peeked_;
+    bool has_peeked_ = false;
+    Scene scene_;
+    std::map<std::string, std::size_t, std::less<>> textures_;
+};
+
+}  // namespace
+
+ReadResult read_scene(std::string_view text, std::string_view filename) {
+    ReadResult result;
+    try {
+        result.scene = Reader(text).read();
+    } catch (const ReadError& e) {
+        result.error = std::string(filename) + ":" + std::to_string(e.line) + ": " + e.message;
+    }
+    return result;
+}
+
+}  // namespace polyray

@@ -1,0 +1,13 @@
+// Writes an image as an uncompressed 24-bit Targa.
+#pragma once
+
+#include <cstdio>
+
+#include "render.h"
+
+namespace polyray {
+
+// True when every byte reached the stream.
+bool write_targa(std::FILE* out, const Image& image);
+
+}  // namespace polyray
