@@ -7,12 +7,7 @@
 namespace scenelib {
 
 OutputContext output_context = {
-    nullptr,
-    nullptr,
-    0,
-    static_cast<std::int16_t>(SceneFormat::povray1),
-    4,
-    4,
+    nullptr, nullptr, 0, static_cast<std::int16_t>(SceneFormat::povray1), 4, 4,
 };
 
 std::FILE* output_stream() {
@@ -108,7 +103,8 @@ void format_append(std::string& out, const char* format, const FormatArg* args, 
         const FormatArg& arg = args[next++];
         if (*p == 's') {
             const std::size_t start = out.size();
-            if (arg.kind() == FormatArg::Kind::text && arg.text() != nullptr) out.append(arg.text());
+            if (arg.kind() == FormatArg::Kind::text && arg.text() != nullptr)
+                out.append(arg.text());
             pad_to_width(out, start, Spec{false, spec.width, -1});
         } else {
             append_number(out, *p, spec, arg);
@@ -116,7 +112,8 @@ void format_append(std::string& out, const char* format, const FormatArg* args, 
     }
 }
 
-void write_fragment(std::FILE* stream, const char* format, const FormatArg* args, std::size_t count) {
+void write_fragment(std::FILE* stream, const char* format, const FormatArg* args,
+                    std::size_t count) {
     // One buffer for the whole run: after the first fragments it has the
     // capacity it needs and formatting allocates nothing.
     static std::string text;

@@ -64,7 +64,8 @@ private:
 void format_append(std::string& out, const char* format, const FormatArg* args, std::size_t count);
 
 // Formats one fragment and writes it to stream with a single fwrite.
-void write_fragment(std::FILE* stream, const char* format, const FormatArg* args, std::size_t count);
+void write_fragment(std::FILE* stream, const char* format, const FormatArg* args,
+                    std::size_t count);
 
 // One fragment of scene text on the context's stream.
 inline void emit(const char* text) { write_fragment(output_stream(), text, nullptr, 0); }

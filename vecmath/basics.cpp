@@ -48,16 +48,16 @@ void mat_scale(Mat4* m, const Vec4* s) {
 void vec_transform(Vec4* out, const Vec4* v, const Mat4* m) {
     double* result[4] = {&out->x, &out->y, &out->z, &out->w};
     for (int c = 0; c < 4; ++c)
-        *result[c] = ((v->x * m->m[0][c] + v->y * m->m[1][c]) + v->z * m->m[2][c]) +
-                     v->w * m->m[3][c];
+        *result[c] =
+            ((v->x * m->m[0][c] + v->y * m->m[1][c]) + v->z * m->m[2][c]) + v->w * m->m[3][c];
 }
 
 void mat_multiply(Mat4* c, const Mat4* a, const Mat4* b) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            c->m[i][j] = ((a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j]) +
-                          a->m[i][2] * b->m[2][j]) +
-                         a->m[i][3] * b->m[3][j];
+            c->m[i][j] =
+                ((a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j]) + a->m[i][2] * b->m[2][j]) +
+                a->m[i][3] * b->m[3][j];
 }
 
 namespace {
@@ -65,8 +65,8 @@ namespace {
 // "%10.6g" in the C locale, whatever locale the program has selected.
 void print_element(double value) {
     char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value,
-                                   std::chars_format::general, 6).ptr;
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
     const int length = static_cast<int>(end - digits);
     std::printf(" %*s%.*s", length < 10 ? 10 - length : 0, "", length, digits);
 }

@@ -17,7 +17,9 @@ std::string polygon_text(SceneFormat format, const std::vector<Vec4>& vertices,
                          const char* name = nullptr) {
     return scene_text(
         format,
-        [&] { scenelib::write_polygon(static_cast<std::int16_t>(vertices.size()), vertices.data()); },
+        [&] {
+            scenelib::write_polygon(static_cast<std::int16_t>(vertices.size()), vertices.data());
+        },
         name);
 }
 
@@ -42,8 +44,10 @@ const FormatCase square_cases[] = {
      "object { polygon 4, <0, 0, 0>,  <1, 0, 0>,  <1, 1, 0.5>,  <0, 1, 0.5> }\n",
      "object { polygon 4, <0, 0, 0>,  <1, 0, 0>,  <1, 1, 0.5>,  <0, 1, 0.5> floor }\n"},
     {SceneFormat::vivid,
-     "polygon = { points = 4; vertex = 0 0 0; vertex = 1 0 0; vertex = 1 1 0.5; vertex = 0 1 0.5; }\n",
-     "polygon = { points = 4; vertex = 0 0 0; vertex = 1 0 0; vertex = 1 1 0.5; vertex = 0 1 0.5; }\n"},
+     "polygon = { points = 4; vertex = 0 0 0; vertex = 1 0 0; vertex = 1 1 0.5; vertex = 0 1 0.5; "
+     "}\n",
+     "polygon = { points = 4; vertex = 0 0 0; vertex = 1 0 0; vertex = 1 1 0.5; vertex = 0 1 0.5; "
+     "}\n"},
     {SceneFormat::qrt,
      "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 0, 0), vect2 = (1, 1, 0.5)  );\n"
      "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 1, 0.5), vect2 = (0, 1, 0.5)  );\n",
@@ -95,7 +99,8 @@ const DuplicateCase duplicate_cases[] = {
     {"a difference just below 1e-8 drops the first of the pair",
      {K, {0.99e-8, 0, 0, 1}, L, M},
      "p 3\n9.9e-09 0 0\n1 0 0\n0 1 0\n"},
-    {"a difference of exactly 1e-8 keeps both", {K, {1e-8, 0, 0, 1}, L, M},
+    {"a difference of exactly 1e-8 keeps both",
+     {K, {1e-8, 0, 0, 1}, L, M},
      "p 4\n0 0 0\n1e-08 0 0\n1 0 0\n0 1 0\n"},
     {"one pass only: P, P, P, Q keeps one repeat", {K, K, K, L}, "p 3\n0 0 0\n0 0 0\n1 0 0\n"},
     {"all at one point", {K, K, K, K}, ""},
