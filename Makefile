@@ -3,6 +3,9 @@
 #   make test   builds and runs every test, then again under the sanitizers
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES = cmake make g++ libgif-dev
@@ -44,5 +47,19 @@ sanitize:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
+# Release build without sanitizers; bench/ defines what run_benchmarks runs.
+bench:
+	@tools/need-packages $(BENCH_PACKAGES)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSCENELIB_TESTS=OFF -DSCENELIB_BENCH=ON >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	cmake --build $(BENCH_BUILD) --target run_benchmarks
+
+# libFuzzer targets built with clang; each runs for FUZZ_SECONDS.
+fuzz:
+	@tools/need-packages $(FUZZ_PACKAGES)
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DSCENELIB_TESTS=OFF -DSCENELIB_FUZZ=ON >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build $(FUZZ_BUILD) --target run_fuzzers
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz run
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) run
