@@ -292,14 +292,15 @@ private:
         }
         o.count = scene_.points.size() - o.first;
 
-        Token t = take();
+        const Token t = take();
         if (t.kind == TokenKind::word) {
             const auto found = textures_.find(t.text);
             if (found == textures_.end()) fail(t, "undefined texture " + describe(t));
             o.surface = found->second;
-            t = take();
+            expect_punct('}');
+        } else if (!is_punct(t, '}')) {
+            fail(t, "expected a texture name or '}' but found " + describe(t));
         }
-        if (!is_punct(t, '}')) fail(t, "expected a texture name or '}' but found " + describe(t));
         scene_.objects.push_back(o);
     }
 

@@ -1,0 +1,84 @@
+// The polyray program's failures: one line on standard error, status 1,
+// and no out.tga left behind, neither a partial one nor an earlier one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/child_process.h"
+
+namespace platformtest {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(PolyrayErrors, WrongUsage) {
+    ScratchDir dir;
+    for (const Names& args : {Names{}, Names{"a.pi", "b.pi"}, Names{""}}) {
+        const Outcome run = run_in(dir.path(), POLYRAY_EXE, args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "usage: polyray SCENE (renders the Polyray scene file SCENE to out.tga)\n");
+    }
+    EXPECT_EQ(dir.entries(), Names{});
+}
+
+TEST(PolyrayErrors, SceneFileThatCannotBeRead) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "folder.pi");
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"missing.pi", "polyray: cannot read missing.pi: No such file or directory\n"},
+        {"folder.pi", "polyray: cannot read folder.pi: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        write_file(dir / "out.tga", "an earlier frame");
+        const Outcome run = run_in(dir.path(), POLYRAY_EXE, {c.name});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(dir.entries(), Names{"folder.pi"});
+    }
+}
+
+TEST(PolyrayErrors, SceneItCannotReadStopsItWithFileAndLine) {
+    const struct {
+        const char* scene;
+        const char* message;
+    } cases[] = {
+        {"background <0, 0, 0>\nlight <1, 1, 1>, <0, 0, 0>\nobject { sphere <0, 0, 0>, 1 txt007 }\n",
+         "superq.pi:3: undefined texture 'txt007'\n"},
+        {"background <0, 0, 0>\n\nobject { sphere <0, 0, 0>, nan }\n", "superq.pi:3: malformed number 'nan'\n"},
+        {"viewpoint {\n   from <1, 5, 1.5>\n   }\ncamera { }\n",
+         "superq.pi:4: expected a statement (viewpoint, background, light, define or object) but found 'camera'\n"},
+        {"viewpoint { resolution 100000, 64 }\n", "superq.pi:1: resolution 100000, 64 is outside the limits 1 to 4096\n"},
+        {"object { patch <0, 0, 0>, <0, 0, 1>\n", "superq.pi:2: expected ',' but found end of file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        ScratchDir dir;
+        write_file(dir / "superq.pi", c.scene);
+        write_file(dir / "out.tga", "the previous frame");
+        const Outcome run = run_in(dir.path(), POLYRAY_EXE, {"superq.pi"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(dir.entries(), Names{"superq.pi"});
+    }
+}
+
+// out.tga cannot be replaced when it is a directory; the temporary file the
+// image went to first is removed.
+TEST(PolyrayErrors, OutputThatCannotBeWritten) {
+    ScratchDir dir;
+    write_file(dir / "scene.pi", "viewpoint { resolution 8, 8 }\n");
+    std::filesystem::create_directory(dir / "out.tga");
+    const Outcome run = run_in(dir.path(), POLYRAY_EXE, {"scene.pi"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "polyray: cannot write out.tga: Is a directory\n");
+    EXPECT_EQ(dir.entries(), (Names{"out.tga", "scene.pi"}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "out.tga"));
+}
+
+}  // namespace
+}  // namespace platformtest

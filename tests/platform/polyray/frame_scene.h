@@ -1,0 +1,87 @@
+// The first frame of the superquadric animation as Polyray text, for the
+// tests of the polyray stand-in.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "scenelib/scenelib.h"
+
+namespace platformtest {
+
+// Every frame opens with these lines.
+inline const char* const frame_header =
+    "viewpoint {\n"
+    "   from <1, 5, 1.5>\n"
+    "   at <0, 0, 0>\n"
+    "   up <0, 0, 1>\n"
+    "   angle 45\n"
+    "   aspect 1\n"
+    "   hither 0.01\n"
+    "   resolution 64, 64\n"
+    "   }\n"
+    "background <0, 0, 0>\n"
+    "light <0.57735, 0.57735, 0.57735>, <4, 3, 2>\n"
+    "light <0.57735, 0.57735, 0.57735>, <1, -4, 4>\n"
+    "light <0.57735, 0.57735, 0.57735>, <-3, 1, 5>\n";
+
+inline const char* const floor_surface =
+    "define txt000\n"
+    "texture {\n"
+    "   surface {\n"
+    "      ambient <1, 0.75, 0.33>, 0.2\n"
+    "      diffuse <1, 0.75, 0.33>, 0.8\n"
+    "      }\n"
+    "   }\n";
+
+inline const char* const object_surface =
+    "define txt001\n"
+    "texture {\n"
+    "   surface {\n"
+    "      ambient <1, 0.5, 0.8>, 0.2\n"
+    "      diffuse <1, 0.5, 0.8>, 0.7\n"
+    "      specular white, 0.3\n"
+    "      microfacet Phong 5\n"
+    "      }\n"
+    "   }\n";
+
+// The text the library writes while `write` runs, in the Polyray format
+// with the given current surface name.
+template <class Write>
+std::string polyray_text(const char* surface, Write write) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    scenelib::set_output_stream(out);
+    scenelib::set_output_format(scenelib::SceneFormat::polyray);
+    scenelib::set_mesh_resolution(4, 4);
+    scenelib::set_surface_name(surface);
+    write();
+    scenelib::set_output_stream(nullptr);
+    scenelib::set_surface_name(nullptr);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+// Frame 0: the superquadric with both exponents 1 is the sphere of radius
+// 1.5 at the origin, resting on the floor.  It comes either as the 480
+// patches of the library's mesh or as one native sphere.
+inline std::string frame_zero(bool as_mesh) {
+    const scenelib::Vec4 floor[4] = {{30, 30, -1.5, 0}, {-30, 30, -1.5, 0}, {-30, -30, -1.5, 0}, {30, -30, -1.5, 0}};
+    std::string text = frame_header;
+    text += floor_surface;
+    text += polyray_text("txt000", [&] { scenelib::write_polygon(4, floor); });
+    text += object_surface;
+    if (as_mesh) {
+        const scenelib::Vec4 centre{0, 0, 0, 1};
+        text += polyray_text("txt001", [&] { scenelib::write_superquadric(&centre, 1.5, 1.5, 1.5, 1.0, 1.0); });
+    } else {
+        text += "object { sphere <0, 0, 0>, 1.5 txt001 }\n";
+    }
+    return text;
+}
+
+}  // namespace platformtest
