@@ -21,7 +21,7 @@ SceneFormat active_format() {
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool zero_pad = false;
     int width = 0;
     int precision = -1;
@@ -42,17 +42,17 @@ std::size_t put_integer(char* at, long long value) {
     return static_cast<std::size_t>(std::to_chars(at, at + number_room, value).ptr - at);
 }
 
-void pad_to_width(std::string& out, std::size_t start, const Spec& spec) {
+void pad_to_width(std::string& out, std::size_t start, const Conversion& conv) {
     const std::size_t length = out.size() - start;
-    if (spec.width <= 0 || length >= static_cast<std::size_t>(spec.width)) return;
-    const std::size_t fill = static_cast<std::size_t>(spec.width) - length;
+    if (conv.width <= 0 || length >= static_cast<std::size_t>(conv.width)) return;
+    const std::size_t fill = static_cast<std::size_t>(conv.width) - length;
     std::size_t at = start;
     // Zeros go after the sign; blanks before it.
-    if (spec.zero_pad && at < out.size() && out[at] == '-') ++at;
-    out.insert(at, fill, spec.zero_pad ? '0' : ' ');
+    if (conv.zero_pad && at < out.size() && out[at] == '-') ++at;
+    out.insert(at, fill, conv.zero_pad ? '0' : ' ');
 }
 
-void append_number(std::string& out, char conversion, const Spec& spec, const FormatArg& arg) {
+void append_number(std::string& out, char conversion, const Conversion& conv, const FormatArg& arg) {
     const std::size_t start = out.size();
     out.resize(start + number_room);
     std::size_t length;
@@ -60,7 +60,7 @@ void append_number(std::string& out, char conversion, const Spec& spec, const Fo
         const double value = arg.kind() == FormatArg::Kind::integer
                                  ? static_cast<double>(arg.integer())
                                  : arg.real();
-        length = put_real(&out[start], value, spec.precision);
+        length = put_real(&out[start], value, conv.precision);
     } else {
         const long long value = arg.kind() == FormatArg::Kind::real
                                     ? static_cast<long long>(arg.real())
@@ -68,7 +68,7 @@ void append_number(std::string& out, char conversion, const Spec& spec, const Fo
         length = put_integer(&out[start], value);
     }
     out.resize(start + length);
-    pad_to_width(out, start, spec);
+    pad_to_width(out, start, conv);
 }
 
 }  // namespace
@@ -87,16 +87,16 @@ void format_append(std::string& out, const char* format, const FormatArg* args, 
             out.push_back('%');
             continue;
         }
-        Spec spec;
+        Conversion conv;
         if (*p == '0') {
-            spec.zero_pad = true;
+            conv.zero_pad = true;
             ++p;
         }
-        while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') conv.width = conv.width * 10 + (*p++ - '0');
         if (*p == '.') {
-            spec.precision = 0;
+            conv.precision = 0;
             ++p;
-            while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+            while (*p >= '0' && *p <= '9') conv.precision = conv.precision * 10 + (*p++ - '0');
         }
         if (*p == '\0') break;
         if (next >= count) continue;
@@ -105,9 +105,9 @@ void format_append(std::string& out, const char* format, const FormatArg* args, 
             const std::size_t start = out.size();
             if (arg.kind() == FormatArg::Kind::text && arg.text() != nullptr)
                 out.append(arg.text());
-            pad_to_width(out, start, Spec{false, spec.width, -1});
+            pad_to_width(out, start, Conversion{false, conv.width, -1});
         } else {
-            append_number(out, *p, spec, arg);
+            append_number(out, *p, conv, arg);
         }
     }
 }
