@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -123,13 +124,15 @@ private:
         return value;
     }
 
+    // Counts and resolutions, which the library writes with "%d".
     int whole_number() {
-        const Token& t = peek();
-        const Token copy = t;
+        const Token t = peek();
         const double value = number();
-        if (value != std::floor(value) || copy.text.find_first_not_of("-0123456789") != std::string_view::npos)
-            fail(copy, "expected a whole number but found " + describe(copy));
-        if (std::fabs(value) > 1e9) fail(copy, "number " + describe(copy) + " is too large");
+        if (t.text.find_first_not_of("-0123456789") != std::string_view::npos)
+            fail(t, "expected a whole number but found " + describe(t));
+        // Larger counts are beyond every limit anyway; stopping here keeps
+        // the conversion to int defined.
+        if (std::fabs(value) > 1e9) fail(t, "number " + describe(t) + " is too large");
         return static_cast<int>(value);
     }
 
