@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/scene_capture.h"
+
+using scenelib::Mat4;
+using scenelib::SceneFormat;
+using scenelib::Vec4;
+using scenetest::scene_text;
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+std::string torus_text(SceneFormat format, const Vec4& center, Vec4* normal, double major,
+                       double minor, int approximate, const char* name = nullptr) {
+    return scene_text(
+        format,
+        [&] {
+            scenelib::write_torus(&center, normal, major, minor,
+                                  static_cast<std::int16_t>(approximate));
+        },
+        name);
+}
+
+std::size_t count_of(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos;
+         at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
+// The mesh of a torus about (0, 0, 1) through (1, 2, 3), radii 2 and 0.5,
+// at resolution 2 by 2: the tube angles 0 and pi (top and bottom of the
+// tube) and the sweep angles 0 and pi.  The residues of the order of 1e-16
+// are the rounding of sin(pi) and cos(pi/2) and are written as they are.
+const char* const torus_nff =
+    "pp 3\n"
+    "3 2 3.5 0 0 1\n"
+    "-1 2 3.5 0 0 1\n"
+    "-1 2 2.5 -1.22465e-16 1.49976e-32 -1\n"
+    "pp 3\n"
+    "3 2 3.5 0 0 1\n"
+    "-1 2 2.5 -1.22465e-16 1.49976e-32 -1\n"
+    "3 2 2.5 1.22465e-16 0 -1\n"
+    "pp 3\n"
+    "-1 2 3.5 0 0 1\n"
+    "3 2 3.5 0 0 1\n"
+    "3 2 2.5 1.22465e-16 -2.99952e-32 -1\n"
+    "pp 3\n"
+    "-1 2 3.5 0 0 1\n"
+    "3 2 2.5 1.22465e-16 -2.99952e-32 -1\n"
+    "-1 2 2.5 -1.22465e-16 1.49976e-32 -1\n"
+    "pp 3\n"
+    "3 2 2.5 1.22465e-16 0 -1\n"
+    "-1 2 2.5 -1.22465e-16 1.49976e-32 -1\n"
+    "-1 2 3.5 2.44929e-16 -2.99952e-32 1\n"
+    "pp 3\n"
+    "3 2 2.5 1.22465e-16 0 -1\n"
+    "-1 2 3.5 2.44929e-16 -2.99952e-32 1\n"
+    "3 2 3.5 -2.44929e-16 0 1\n"
+    "pp 3\n"
+    "-1 2 2.5 -1.22465e-16 1.49976e-32 -1\n"
+    "3 2 2.5 1.22465e-16 -2.99952e-32 -1\n"
+    "3 2 3.5 -2.44929e-16 5.99904e-32 1\n"
+    "pp 3\n"
+    "-1 2 2.5 -1.22465e-16 1.49976e-32 -1\n"
+    "3 2 3.5 -2.44929e-16 5.99904e-32 1\n"
+    "-1 2 3.5 2.44929e-16 -2.99952e-32 1\n";
+const char* const torus_povray1 =
+    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> } }\n"
+    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 2.5> <1.22465e-16 0 -1> } }\n"
+    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> } }\n"
+    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> } }\n"
+    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } }\n"
+    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> <3 2 3.5> <-2.44929e-16 0 1> } }\n"
+    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> <3 2 3.5> <-2.44929e-16 5.99904e-32 1> } }\n"
+    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 3.5> <-2.44929e-16 5.99904e-32 1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } }\n";
+const char* const torus_povray1_named =
+    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> } texture { ring } }\n"
+    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 2.5> <1.22465e-16 0 -1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> } texture { ring } }\n"
+    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } texture { ring } }\n"
+    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> <3 2 3.5> <-2.44929e-16 0 1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> <3 2 3.5> <-2.44929e-16 5.99904e-32 1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 3.5> <-2.44929e-16 5.99904e-32 1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } texture { ring } }\n";
+const char* const torus_vivid =
+    "patch = { vertex = 3 2 3.5; normal = 0 0 1; vertex = -1 2 3.5; normal = 0 0 1; vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; }\n"
+    "patch = { vertex = 3 2 3.5; normal = 0 0 1; vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; vertex = 3 2 2.5; normal = 1.22465e-16 0 -1; }\n"
+    "patch = { vertex = -1 2 3.5; normal = 0 0 1; vertex = 3 2 3.5; normal = 0 0 1; vertex = 3 2 2.5; normal = 1.22465e-16 -2.99952e-32 -1; }\n"
+    "patch = { vertex = -1 2 3.5; normal = 0 0 1; vertex = 3 2 2.5; normal = 1.22465e-16 -2.99952e-32 -1; vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; }\n"
+    "patch = { vertex = 3 2 2.5; normal = 1.22465e-16 0 -1; vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; vertex = -1 2 3.5; normal = 2.44929e-16 -2.99952e-32 1; }\n"
+    "patch = { vertex = 3 2 2.5; normal = 1.22465e-16 0 -1; vertex = -1 2 3.5; normal = 2.44929e-16 -2.99952e-32 1; vertex = 3 2 3.5; normal = -2.44929e-16 0 1; }\n"
+    "patch = { vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; vertex = 3 2 2.5; normal = 1.22465e-16 -2.99952e-32 -1; vertex = 3 2 3.5; normal = -2.44929e-16 5.99904e-32 1; }\n"
+    "patch = { vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; vertex = 3 2 3.5; normal = -2.44929e-16 5.99904e-32 1; vertex = -1 2 3.5; normal = 2.44929e-16 -2.99952e-32 1; }\n";
+const char* const torus_qrt =
+    "TRIANGLE ( loc = (3, 2, 3.5), vect1 = (-4, 4.44089e-16, 0), vect2 = (-4, 4.44089e-16, -1)  );\n"
+    "TRIANGLE ( loc = (3, 2, 3.5), vect1 = (-4, 4.44089e-16, -1), vect2 = (0, 0, -1)  );\n"
+    "TRIANGLE ( loc = (-1, 2, 3.5), vect1 = (4, -8.88178e-16, 0), vect2 = (4, -8.88178e-16, -1)  );\n"
+    "TRIANGLE ( loc = (-1, 2, 3.5), vect1 = (4, -8.88178e-16, -1), vect2 = (0, 0, -1)  );\n"
+    "TRIANGLE ( loc = (3, 2, 2.5), vect1 = (-4, 4.44089e-16, 0), vect2 = (-4, 4.44089e-16, 1)  );\n"
+    "TRIANGLE ( loc = (3, 2, 2.5), vect1 = (-4, 4.44089e-16, 1), vect2 = (0, 0, 1)  );\n"
+    "TRIANGLE ( loc = (-1, 2, 2.5), vect1 = (4, -8.88178e-16, 0), vect2 = (4, -8.88178e-16, 1)  );\n"
+    "TRIANGLE ( loc = (-1, 2, 2.5), vect1 = (4, -8.88178e-16, 1), vect2 = (2.22045e-16, 0, 1)  );\n";
+const char* const torus_povray2 =
+    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1> } }\n"
+    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 2.5>, <1.22465e-16, 0, -1> } }\n"
+    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1> } }\n"
+    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1> } }\n"
+    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } }\n"
+    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1>, <3, 2, 3.5>, <-2.44929e-16, 0, 1> } }\n"
+    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1>, <3, 2, 3.5>, <-2.44929e-16, 5.99904e-32, 1> } }\n"
+    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 3.5>, <-2.44929e-16, 5.99904e-32, 1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } }\n";
+const char* const torus_povray2_named =
+    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1> } texture { ring } }\n"
+    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 2.5>, <1.22465e-16, 0, -1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1> } texture { ring } }\n"
+    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } texture { ring } }\n"
+    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1>, <3, 2, 3.5>, <-2.44929e-16, 0, 1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1>, <3, 2, 3.5>, <-2.44929e-16, 5.99904e-32, 1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 3.5>, <-2.44929e-16, 5.99904e-32, 1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } texture { ring } }\n";
+
+struct FormatCase {
+    SceneFormat format;
+    const char* plain;
+    const char* named;  // with the surface name "ring"
+};
+
+const FormatCase torus_cases[] = {
+    {SceneFormat::none, "", ""},
+    {SceneFormat::nff, torus_nff, torus_nff},
+    {SceneFormat::povray1, torus_povray1, torus_povray1_named},
+    {SceneFormat::polyray, "object { torus 2, 0.5, <1, 2, 3>, <0, 0, 5> }\n",
+     "object { torus 2, 0.5, <1, 2, 3>, <0, 0, 5> ring }\n"},
+    {SceneFormat::vivid, torus_vivid, torus_vivid},
+    {SceneFormat::qrt, torus_qrt, torus_qrt},
+    // Major radius first, after a double blank.
+    {SceneFormat::rayshade, "torus  2 0.5 1 2 3 0 0 5\n", "torus ring  2 0.5 1 2 3 0 0 5\n"},
+    {SceneFormat::povray2, torus_povray2, torus_povray2_named},
+};
+
+TEST(WriteTorus, EveryFormat) {
+    scenelib::set_mesh_resolution(2, 2);
+    const Vec4 center{1, 2, 3, 1};
+    for (const FormatCase& c : torus_cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        Vec4 normal{0, 0, 5, 0};
+        EXPECT_EQ(torus_text(c.format, center, &normal, 2, 0.5, 0), c.plain);
+        normal = Vec4{0, 0, 5, 0};
+        EXPECT_EQ(torus_text(c.format, center, &normal, 2, 0.5, 0, "ring"), c.named);
+    }
+}
+
+TEST(WriteTorus, TheMeshMakesTheCallersNormalUnitAndTheStatementsDoNot) {
+    scenelib::set_mesh_resolution(2, 2);
+    const Vec4 center{1, 2, 3, 1};
+    struct Case {
+        SceneFormat format;
+        int approximate;
+        Vec4 after;
+    };
+    const Case cases[] = {
+        {SceneFormat::nff, 0, {0, 0, 1, 7}},      {SceneFormat::none, 0, {0, 0, 1, 7}},
+        {SceneFormat::polyray, 1, {0, 0, 1, 7}},  {SceneFormat::polyray, 0, {0, 0, 5, 7}},
+        {SceneFormat::rayshade, 0, {0, 0, 5, 7}}, {static_cast<SceneFormat>(8), 0, {0, 0, 5, 7}},
+        {static_cast<SceneFormat>(8), 1, {0, 0, 1, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.format) << ", " << c.approximate);
+        Vec4 normal{0, 0, 5, 7};
+        torus_text(c.format, center, &normal, 2, 0.5, c.approximate);
+        EXPECT_EQ(normal.x, c.after.x);
+        EXPECT_EQ(normal.y, c.after.y);
+        EXPECT_EQ(normal.z, c.after.z);
+        EXPECT_EQ(normal.w, c.after.w);
+    }
+}
+
+TEST(WriteTorus, ApproximationReplacesTheStatementWith2UvPatches) {
+    const Vec4 center{0, 0, 0, 1};
+    for (int u : {1, 4, 5}) {
+        scenelib::set_mesh_resolution(static_cast<std::int16_t>(u), 3);
+        Vec4 normal{0, 1, 0, 0};
+        const std::string text =
+            torus_text(SceneFormat::polyray, center, &normal, 2, 0.5, 1, "ring");
+        EXPECT_EQ(count_of(text, "object { patch "), std::size_t(2 * u * 3));
+        EXPECT_EQ(count_of(text, " ring }\n"), std::size_t(2 * u * 3));
+        EXPECT_EQ(count_of(text, "torus"), 0u);
+    }
+}
+
+TEST(WriteTorus, FirstPatchesAboutTheZAxis) {
+    // The frame is the identity: the first cell runs from the top of the
+    // tube at sweep angle 0 to the outer equator at a quarter sweep.
+    scenelib::set_mesh_resolution(4, 4);
+    Vec4 normal{0, 0, 1, 0};
+    const std::string text =
+        torus_text(SceneFormat::nff, Vec4{0, 0, 0, 1}, &normal, 2, 0.5, 1);
+    const std::string first_two =
+        "pp 3\n"
+        "2 0 0.5 0 0 1\n"
+        "1.22465e-16 2 0.5 0 0 1\n"
+        "1.53081e-16 2.5 3.06162e-17 6.12323e-17 1 6.12323e-17\n"
+        "pp 3\n"
+        "2 0 0.5 0 0 1\n"
+        "1.53081e-16 2.5 3.06162e-17 6.12323e-17 1 6.12323e-17\n"
+        "2.5 0 3.06162e-17 1 0 6.12323e-17\n";
+    EXPECT_EQ(text.substr(0, first_two.size()), first_two);
+    EXPECT_EQ(count_of(text, "pp 3\n"), 32u);
+}
+
+TEST(TorusPoint, OnTheAxisTheNormalIsZero) {
+    // Radii 1 and 1: at the inner equator the point lies on the axis.
+    Mat4 identity;
+    scenelib::mat_identity(&identity);
+    Vec4 position, normal;
+    scenelib::torus_point(&identity, 3 * pi / 2, 0.4, 1, 1, &position, &normal);
+    EXPECT_EQ(position.x, 0.0);
+    EXPECT_EQ(position.y, 0.0);
+    EXPECT_NEAR(position.z, 0.0, 1e-15);
+    EXPECT_EQ(position.w, 1.0);
+    EXPECT_EQ(normal.x, 0.0);
+    EXPECT_EQ(normal.y, 0.0);
+    EXPECT_EQ(normal.z, 0.0);
+}
+
+TEST(WriteTorus, ZeroAxisEndsTheRunWhereTheMeshIsUsed) {
+    struct Case {
+        SceneFormat format;
+        int approximate;
+    };
+    for (const Case& c : {Case{SceneFormat::nff, 0}, Case{SceneFormat::none, 0},
+                          Case{SceneFormat::polyray, 1}, Case{static_cast<SceneFormat>(8), 1},
+                          Case{SceneFormat::povray2, 0}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.format) << ", " << c.approximate);
+        const scenetest::ChildResult result = scenetest::run_in_child([c] {
+            scenelib::set_output_format(c.format);
+            scenelib::set_surface_name("ring");
+            Vec4 normal{0, 0, 0.5e-8, 0};
+            const Vec4 center{1, 2, 3, 1};
+            scenelib::write_torus(&center, &normal, 2, 0.5, static_cast<std::int16_t>(c.approximate));
+        });
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.stderr_text, "Bad torus normal\n");
+        EXPECT_EQ(result.stream_text, "");
+    }
+}
+
+TEST(WriteTorus, ZeroAxisInTheNativeStatementsAndUnknownCodes) {
+    const Vec4 center{1, 2, 3, 1};
+    Vec4 normal{0, 0, 0, 0};
+    EXPECT_EQ(torus_text(SceneFormat::polyray, center, &normal, 2, 0.5, 0),
+              "object { torus 2, 0.5, <1, 2, 3>, <0, 0, 0> }\n");
+    EXPECT_EQ(torus_text(SceneFormat::rayshade, center, &normal, 2, 0.5, 0),
+              "torus  2 0.5 1 2 3 0 0 0\n");
+    const scenetest::ChildResult result = scenetest::run_in_child([&] {
+        scenelib::set_output_format(static_cast<std::int16_t>(-1));
+        scenelib::write_torus(&center, &normal, 2, 0.5, 0);
+    });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.stream_text, "");
+    EXPECT_EQ(result.stderr_text, "");
+}
+
+TEST(WriteTorus, NanAxisPassesTheTestAndIsWrittenAsItIs) {
+    scenelib::set_mesh_resolution(1, 1);
+    Vec4 normal{std::numeric_limits<double>::quiet_NaN(), 0, 1, 0};
+    const std::string text = torus_text(SceneFormat::nff, Vec4{0, 0, 0, 1}, &normal, 2, 0.5, 0);
+    EXPECT_EQ(count_of(text, "pp 3\n"), 2u);
+    EXPECT_EQ(count_of(text, "nan"), 36u);
+}
+
+// --- The mesh as geometry -------------------------------------------------
+
+struct TextCorner {
+    std::string numbers[6];
+};
+
+std::vector<TextCorner> nff_corners(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<TextCorner> corners;
+    std::string word;
+    while (in >> word) {
+        EXPECT_EQ(word, "pp");
+        int count = 0;
+        in >> count;
+        EXPECT_EQ(count, 3);
+        for (int k = 0; k < 3; ++k) {
+            TextCorner corner;
+            for (std::string& n : corner.numbers) in >> n;
+            corners.push_back(corner);
+        }
+    }
+    return corners;
+}
+
+std::string as_g(double value) {
+    char digits[64];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
+    return std::string(digits, end);
+}
+
+double dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The text has six digits, too few for a 1e-9 check, so the test asks
+// torus_point for every corner at full precision, in the order and with the
+// running-sum angles the mesh uses, checks that each printed number is
+// exactly what that point gives, and checks the geometry on the full
+// values: distance from the tube's centre line, unit length, and the
+// normal along the outward direction from that line.
+void check_torus_geometry(const Vec4& center, Vec4 axis, double major, double minor) {
+    const int u = 8, v = 8;
+    scenelib::set_mesh_resolution(u, v);
+    Vec4 normal = axis;
+    const std::vector<TextCorner> written =
+        nff_corners(torus_text(SceneFormat::nff, center, &normal, major, minor, 1));
+    ASSERT_EQ(written.size(), std::size_t(6 * u * v));
+
+    scenelib::vec_normalize(&axis);
+    Mat4 to_local, frame;
+    scenelib::mat_direction_frame(&to_local, &frame, &center, &axis);
+    const double du = 6.283185307179586 / u, dv = 6.283185307179586 / v;
+    std::size_t next = 0;
+    double a = 0.0;
+    for (int i = 0; i < u; ++i) {
+        double b = 0.0;
+        for (int j = 0; j < v; ++j) {
+            const double corners[6][2] = {{a, b},           {a, b + dv}, {a + du, b + dv},
+                                          {a, b},           {a + du, b + dv}, {a + du, b}};
+            for (const auto& angles : corners) {
+                Vec4 p, n;
+                scenelib::torus_point(&frame, angles[0], angles[1], major, minor, &p, &n);
+                const double predicted[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
+                const TextCorner& text = written[next++];
+                for (int c = 0; c < 6; ++c) ASSERT_EQ(text.numbers[c], as_g(predicted[c]));
+
+                // The nearest point of the centre line lies at the major
+                // radius from the centre, in the plane of the ring.
+                const Vec4 d{p.x - center.x, p.y - center.y, p.z - center.z, 0};
+                const double height = dot(d, axis);
+                Vec4 in_plane{d.x - height * axis.x, d.y - height * axis.y,
+                              d.z - height * axis.z, 0};
+                const double from_axis = scenelib::vec_normalize(&in_plane);
+                const Vec4 off_line{d.x - major * in_plane.x, d.y - major * in_plane.y,
+                                    d.z - major * in_plane.z, 0};
+                EXPECT_NEAR(std::sqrt(dot(off_line, off_line)), minor, 1e-9);
+                EXPECT_GT(from_axis, 0.0);
+                EXPECT_NEAR(std::sqrt(dot(n, n)), 1.0, 1e-12);
+                EXPECT_NEAR(dot(n, off_line), minor, 1e-9);
+            }
+            b = b + dv;
+        }
+        a = a + du;
+    }
+}
+
+TEST(WriteTorusMesh, EveryCornerLiesOnTheTorusWithItsOutwardUnitNormal) {
+    check_torus_geometry({0.5, -1, 2, 1}, {1, 2, 2, 0}, 2, 0.5);
+    check_torus_geometry({0, 0, 0, 1}, {0, 0, 1, 0}, 3, 1);
+    // Down -z the frame is a half turn about x: the same surface.
+    check_torus_geometry({0, 0, 0, 1}, {0, 0, -1, 0}, 3, 1);
+}
+
+}  // namespace
