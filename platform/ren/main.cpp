@@ -1,0 +1,19 @@
+// ren: the stand-in for the DOS rename command, run by the animation
+// driver as "ren out.tga outNNN.tga".  Renames its first argument to its
+// second, replacing a file of that name as POSIX rename does.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: ren FROM TO\n");
+        return 1;
+    }
+    if (std::rename(argv[1], argv[2]) != 0) {
+        std::fprintf(stderr, "ren: cannot rename %s to %s: %s\n", argv[1], argv[2],
+                     std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
