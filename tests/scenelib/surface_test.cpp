@@ -274,6 +274,20 @@ TEST(WriteSurface, EarlierNamesOutliveLaterOnes) {
     scenelib::set_surface_name(nullptr);
 }
 
+// AddressSanitizer's allocator ends the process itself when an allocation
+// fails, so there the failure cannot reach the writer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
 // Where exhaust_memory keeps what it takes, so that no allocation is
 // optimised away.
 void* volatile taken;
@@ -301,13 +315,7 @@ void exhaust_memory() {
 }
 
 TEST(WriteSurface, NameThatCannotBeAllocatedEndsTheRun) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's allocator ends the process itself when memory runs out";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer's allocator ends the process itself when memory runs out";
-#endif
-#endif
+    if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer ends the process when memory runs out";
     const scenetest::ChildResult result = scenetest::run_in_child([] {
         scenelib::set_output_format(SceneFormat::rayshade);
         output_context.surface_counter = 1234;
@@ -326,13 +334,7 @@ TEST(WriteSurface, NameThatCannotBeAllocatedEndsTheRun) {
 }
 
 TEST(WriteSurface, AllocationMessageGoesOnceWhenTheStreamIsStandardError) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's allocator ends the process itself when memory runs out";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer's allocator ends the process itself when memory runs out";
-#endif
-#endif
+    if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer ends the process when memory runs out";
     const scenetest::ChildResult result = scenetest::run_in_child([] {
         scenelib::set_output_stream(stderr);
         scenelib::set_output_format(SceneFormat::povray1);
