@@ -1,0 +1,470 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/scene_capture.h"
+
+using scenelib::Mat4;
+using scenelib::SceneFormat;
+using scenelib::Vec4;
+using scenetest::scene_text;
+
+namespace {
+
+std::string cone_text(SceneFormat format, Vec4 base, Vec4 apex, int approximate,
+                      const char* name = nullptr) {
+    return scene_text(
+        format,
+        [&] { scenelib::write_cone(&base, &apex, static_cast<std::int16_t>(approximate)); },
+        name);
+}
+
+std::size_t count_of(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos;
+         at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
+// A truncated cone widening from the base (radius 0.5) to the apex
+// (radius 1) along the axis (0, 3, 4), of length 5.
+const Vec4 base{1, -1, 0, 0.5};
+const Vec4 apex{1, 2, 4, 1};
+
+// The band at resolution 2: four steps of a quarter turn about the axis.
+const char* const qrt_band =
+    "BEGIN_BBOX\n"
+    "TRIANGLE ( loc = (1.5, -1, 0), vect1 = (0.5, 3, 4), vect2 = (-0.5, 3.8, 3.4)  );\n"
+    "TRIANGLE ( loc = (1.5, -1, 0), vect1 = (-0.5, 3.8, 3.4), vect2 = (-0.5, 0.4, -0.3)  );\n"
+    "TRIANGLE ( loc = (1, -0.6, -0.3), vect1 = (0, 3.4, 3.7), vect2 = (-1, 2.6, 4.3)  );\n"
+    "TRIANGLE ( loc = (1, -0.6, -0.3), vect1 = (-1, 2.6, 4.3), vect2 = (-0.5, -0.4, 0.3)  );\n"
+    "TRIANGLE ( loc = (0.5, -1, -3.67394e-17), vect1 = (-0.5, 3, 4), vect2 = (0.5, 2.2, 4.6)  );\n"
+    "TRIANGLE ( loc = (0.5, -1, -3.67394e-17), vect1 = (0.5, 2.2, 4.6), vect2 = (0.5, -0.4, 0.3)  "
+    ");\n"
+    "TRIANGLE ( loc = (1, -1.4, 0.3), vect1 = (-1.11022e-16, 2.6, 4.3), vect2 = (1, 3.4, 3.7)  );\n"
+    "TRIANGLE ( loc = (1, -1.4, 0.3), vect1 = (1, 3.4, 3.7), vect2 = (0.5, 0.4, -0.3)  );\n"
+    "END_BBOX\n";
+
+// The clipped double cone: kept between z = 0.5 and z = 1, moved down by
+// 0.5, stretched by 5 / 0.5, pitched onto (0, 0.6, 0.8) and moved to the
+// base.  The axis has no x component, so the yaw is 0.
+const char* const povray1_cone =
+    "object {quadric{<1 1 -1><0 0 0><0 0 0>0}\n"
+    "   clipped_by {\n"
+    "      intersection {\n"
+    "         plane { <0 0 -1> -0.5 }\n"
+    "         plane { <0 0  1> 1 }\n"
+    "         } }\n"
+    "   translate <0 0 -0.5>\n"
+    "   scale <1 1 10>\n"
+    "   rotate <-36.8699 0 0>\n"
+    "   translate <1 -1 0>\n";
+
+struct FormatCase {
+    SceneFormat format;
+    const char* plain;
+    const char* named;  // with the surface name "spire"
+};
+
+const FormatCase cone_cases[] = {
+    {SceneFormat::none, "", ""},
+    {SceneFormat::nff, "c\n1 -1 0 0.5\n1 2 4 1\n", "c\n1 -1 0 0.5\n1 2 4 1\n"},
+    {SceneFormat::povray1, "", ""},  // below, built on povray1_cone
+    {SceneFormat::polyray, "object { cone <1, -1, 0>, 0.5, <1, 2, 4>, 1 }\n",
+     "object { cone <1, -1, 0>, 0.5, <1, 2, 4>, 1 spire }\n"},
+    {SceneFormat::vivid,
+     "cone = { base = 1 -1 0; base_radius = 0.5;\n apex = 1 2 4; apex_radius = 1;\n   }\n",
+     "cone = { base = 1 -1 0; base_radius = 0.5;\n apex = 1 2 4; apex_radius = 1;\n   }\n"},
+    {SceneFormat::qrt, qrt_band, qrt_band},
+    // Base radius first, after a double blank.
+    {SceneFormat::rayshade, "cone  0.5 1 -1 0 1 1 2 4\n", "cone spire  0.5 1 -1 0 1 1 2 4\n"},
+    // The apex and base as POV-Ray's own cone reads them, with open ends.
+    {SceneFormat::povray2,
+     "object {\n"
+     "   cone { <1, 2, 4>, 1,\n"
+     "          <1, -1, 0>, 0.5 open }\n"
+     "   }\n",
+     "object {\n"
+     "   cone { <1, 2, 4>, 1,\n"
+     "          <1, -1, 0>, 0.5 open }\n"
+     "   texture { spire }   }\n"},
+};
+
+TEST(WriteCone, EveryFormat) {
+    scenelib::set_mesh_resolution(2, 2);
+    for (const FormatCase& c : cone_cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        if (c.format == SceneFormat::povray1) {
+            EXPECT_EQ(cone_text(c.format, base, apex, 0), std::string(povray1_cone) + "   }\n");
+            EXPECT_EQ(cone_text(c.format, base, apex, 0, "spire"),
+                      std::string(povray1_cone) + "   texture { spire }   }\n");
+            continue;
+        }
+        EXPECT_EQ(cone_text(c.format, base, apex, 0), c.plain);
+        EXPECT_EQ(cone_text(c.format, base, apex, 0, "spire"), c.named);
+    }
+}
+
+TEST(WriteCone, UnknownCodesWriteNothing) {
+    for (std::int16_t code : {8, -1}) {
+        for (int approximate : {0, 1}) {
+            scenetest::SceneCapture capture;
+            scenelib::set_output_format(code);
+            Vec4 b = base, a = apex;
+            scenelib::write_cone(&b, &a, static_cast<std::int16_t>(approximate));
+            EXPECT_EQ(capture.text(), "") << code;
+        }
+    }
+}
+
+TEST(WriteCone, PolyrayCylinderOnlyForExactlyEqualRadii) {
+    const Vec4 b{0, 0, 0, 0.25};
+    EXPECT_EQ(cone_text(SceneFormat::polyray, b, Vec4{0, 0, 2, 0.25}, 0, "spire"),
+              "object { cylinder <0, 0, 0>, <0, 0, 2>, 0.25 spire }\n");
+    EXPECT_EQ(cone_text(SceneFormat::polyray, b, Vec4{0, 0, 2, std::nextafter(0.25, 1.0)}, 0),
+              "object { cone <0, 0, 0>, 0.25, <0, 0, 2>, 0.25 }\n");
+}
+
+TEST(WriteCone, ApproximationReplacesTheStatementWith4uPatches) {
+    for (int u : {1, 4, 7}) {
+        scenelib::set_mesh_resolution(static_cast<std::int16_t>(u), 1);
+        const std::string text = cone_text(SceneFormat::polyray, base, apex, 1, "spire");
+        EXPECT_EQ(count_of(text, "object { patch "), std::size_t(4 * u));
+        EXPECT_EQ(count_of(text, " spire }\n"), std::size_t(4 * u));
+        EXPECT_EQ(count_of(text, "cone"), 0u);
+    }
+    scenelib::set_mesh_resolution(3, 3);
+    EXPECT_EQ(cone_text(SceneFormat::none, base, apex, 1), "");
+    EXPECT_EQ(cone_text(SceneFormat::none, base, apex, 0), "");
+}
+
+TEST(WriteCone, FirstPatchesOfTheBandAlongZ) {
+    // Along z the cross product with z vanishes and the radial direction
+    // comes from x instead: (0, d.z, -d.y) = (0, 2, -0), made unit.  The
+    // first patch is (B, A, A') with the radial normal at B and A.
+    scenelib::set_mesh_resolution(2, 1);
+    const std::string text =
+        cone_text(SceneFormat::nff, Vec4{0, 0, 0, 1}, Vec4{0, 0, 2, 0.5}, 1);
+    const std::string first_two =
+        "pp 3\n"
+        "0 1 0 0 1 -0\n"
+        "0 0.5 2 0 1 -0\n"
+        "-0.5 3.06162e-17 2 -1 6.12323e-17 0\n"
+        "pp 3\n"
+        "0 1 0 0 1 -0\n"
+        "-0.5 3.06162e-17 2 -1 6.12323e-17 0\n"
+        "-1 6.12323e-17 0 -1 6.12323e-17 0\n";
+    EXPECT_EQ(text.substr(0, first_two.size()), first_two);
+    EXPECT_EQ(count_of(text, "pp 3\n"), 8u);
+}
+
+TEST(WriteCone, PointedConeKeepsItsPinchedTrianglesOnlyWhereNormalsAreWritten) {
+    scenelib::set_mesh_resolution(2, 1);
+    const Vec4 tip{0, 0, 0, 0};
+    const Vec4 top{0, 0, 2, 1};
+    // The second triangle of each step has both base corners at the tip.
+    const std::string nff = cone_text(SceneFormat::nff, tip, top, 1);
+    EXPECT_EQ(count_of(nff, "pp 3\n"), 8u);
+    EXPECT_EQ(nff.substr(nff.find("pp 3\n", 1)),
+              "pp 3\n"
+              "0 0 0 0 1 -0\n"
+              "-1 6.12323e-17 2 -1 6.12323e-17 0\n"
+              "0 0 0 -1 6.12323e-17 0\n"
+              "pp 3\n"
+              "0 0 0 -1 6.12323e-17 0\n"
+              "-1 6.12323e-17 2 -1 6.12323e-17 0\n"
+              "-1.22465e-16 -1 2 -1.22465e-16 -1 0\n"
+              "pp 3\n"
+              "0 0 0 -1 6.12323e-17 0\n"
+              "-1.22465e-16 -1 2 -1.22465e-16 -1 0\n"
+              "0 0 0 -1.22465e-16 -1 0\n"
+              "pp 3\n"
+              "0 0 0 -1.22465e-16 -1 0\n"
+              "-1.22465e-16 -1 2 -1.22465e-16 -1 0\n"
+              "1 -1.83697e-16 2 1 -1.83697e-16 0\n"
+              "pp 3\n"
+              "0 0 0 -1.22465e-16 -1 0\n"
+              "1 -1.83697e-16 2 1 -1.83697e-16 0\n"
+              "0 0 0 1 -1.83697e-16 0\n"
+              "pp 3\n"
+              "0 0 0 1 -1.83697e-16 0\n"
+              "1 -1.83697e-16 2 1 -1.83697e-16 0\n"
+              "2.44929e-16 1 2 2.44929e-16 1 0\n"
+              "pp 3\n"
+              "0 0 0 1 -1.83697e-16 0\n"
+              "2.44929e-16 1 2 2.44929e-16 1 0\n"
+              "0 0 0 2.44929e-16 1 0\n");
+    const std::string qrt = cone_text(SceneFormat::qrt, tip, top, 1);
+    EXPECT_EQ(count_of(qrt, "TRIANGLE"), 4u);
+    EXPECT_EQ(count_of(qrt, "loc = (0, 0, 0)"), 4u);
+}
+
+TEST(WriteCone, BaseAndApexAtOnePointStillWriteTheBand) {
+    // Every corner at the point and every normal zero: the radial
+    // direction falls back to (0, d.z, -d.y) = (0, 0, -0), which a turn
+    // about the zero axis leaves zero.
+    scenelib::set_mesh_resolution(1, 1);
+    const Vec4 p{1, 2, 3, 0.5};
+    EXPECT_EQ(cone_text(SceneFormat::polyray, p, p, 1),
+              "object { patch <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, 0> }\n"
+              "object { patch <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n"
+              "object { patch <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n"
+              "object { patch <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n");
+    EXPECT_EQ(cone_text(SceneFormat::qrt, p, p, 0), "BEGIN_BBOX\nEND_BBOX\n");
+}
+
+// --- POV-Ray 1.0 ----------------------------------------------------------
+
+TEST(WriteConePovray1, ANarrowerApexExchangesTheCallersRecords) {
+    Vec4 b{0, 0, 0, 2};
+    Vec4 a{0, 0, 3, 1};
+    scenetest::SceneCapture capture;
+    scenelib::set_output_format(SceneFormat::povray1);
+    scenelib::set_surface_name(nullptr);
+    scenelib::write_cone(&b, &a, 0);
+    // Built from the exchanged pair: the base at (0, 0, 3) with radius 1,
+    // the axis down -z, so the yaw is 180 degrees; the pitch asin(0) * -180
+    // is written "-0".
+    EXPECT_EQ(capture.text(),
+              "object {quadric{<1 1 -1><0 0 0><0 0 0>0}\n"
+              "   clipped_by {\n"
+              "      intersection {\n"
+              "         plane { <0 0 -1> -1 }\n"
+              "         plane { <0 0  1> 2 }\n"
+              "         } }\n"
+              "   translate <0 0 -1>\n"
+              "   scale <1 1 3>\n"
+              "   rotate <-0 180 0>\n"
+              "   translate <0 0 3>\n"
+              "   }\n");
+    EXPECT_EQ(b.z, 3);
+    EXPECT_EQ(b.w, 1);
+    EXPECT_EQ(a.z, 0);
+    EXPECT_EQ(a.w, 2);
+}
+
+TEST(WriteConePovray1, AWiderApexIsNotExchanged) {
+    Vec4 b{0, 0, 0, 1};
+    Vec4 a{0, 0, 3, 2};
+    const std::string text = [&] {
+        scenetest::SceneCapture capture;
+        scenelib::set_output_format(SceneFormat::povray1);
+        scenelib::set_surface_name(nullptr);
+        scenelib::write_cone(&b, &a, 0);
+        return capture.text();
+    }();
+    EXPECT_NE(text.find("   scale <1 1 3>\n   rotate <-0 0 0>\n   translate <0 0 0>\n"),
+              std::string::npos);
+    EXPECT_EQ(b.w, 1);
+    EXPECT_EQ(a.w, 2);
+}
+
+TEST(WriteConePovray1, AShortAxisIsSkippedButTheExchangeStays) {
+    Vec4 b{5, 5, 5, 2};
+    Vec4 a{5, 5, 5 + 1e-6, 1};
+    scenetest::SceneCapture capture;
+    scenelib::set_output_format(SceneFormat::povray1);
+    scenelib::write_cone(&b, &a, 0);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(b.w, 1);
+    EXPECT_EQ(a.w, 2);
+}
+
+struct CylinderCase {
+    const char* what;
+    Vec4 base, apex;
+    const char* text;
+};
+
+// The unit cylinder x^2 + y^2 = 1 is kept between z = 0 and z = 1, then
+// scaled to the base radius and the axis length, turned and moved.
+const CylinderCase cylinder_cases[] = {
+    {"along +y: pitch -90 and the yaw 0, not the NaN of 0 / 0",
+     {-1.5, -2.5, 0, 0.4},
+     {-1.5, 0.5, 0, 0.4},
+     "object {quadric{<1 1 0><0 0 0><0 0 0>-1}\n"
+     "   clipped_by {\n"
+     "      intersection {\n"
+     "         plane { <0 0 -1> 0 }\n"
+     "         plane { <0 0  1> 1 }\n"
+     "         } }\n"
+     "   scale <0.4 0.4 3>\n"
+     "   rotate <-90 0 0>\n"
+     "   translate <-1.5 -2.5 0>\n"
+     "   texture { spire }   }\n"},
+    {"along -y: pitch 90",
+     {0, 0, 0, 1},
+     {0, -2, 0, 1},
+     "object {quadric{<1 1 0><0 0 0><0 0 0>-1}\n"
+     "   clipped_by {\n"
+     "      intersection {\n"
+     "         plane { <0 0 -1> 0 }\n"
+     "         plane { <0 0  1> 1 }\n"
+     "         } }\n"
+     "   scale <1 1 2>\n"
+     "   rotate <90 0 0>\n"
+     "   translate <0 0 0>\n"
+     "   texture { spire }   }\n"},
+    {"radii within 1e-6 are a cylinder of the base radius, and -x yaws negative",
+     {3, -1, 0, 0.5},
+     {1, -1, 0, 0.5000005},
+     "object {quadric{<1 1 0><0 0 0><0 0 0>-1}\n"
+     "   clipped_by {\n"
+     "      intersection {\n"
+     "         plane { <0 0 -1> 0 }\n"
+     "         plane { <0 0  1> 1 }\n"
+     "         } }\n"
+     "   scale <0.5 0.5 2>\n"
+     "   rotate <-0 -90 0>\n"
+     "   translate <3 -1 0>\n"
+     "   texture { spire }   }\n"},
+};
+
+TEST(WriteConePovray1, Cylinders) {
+    for (const CylinderCase& c : cylinder_cases) {
+        EXPECT_EQ(cone_text(SceneFormat::povray1, c.base, c.apex, 0, "spire"), c.text) << c.what;
+    }
+}
+
+TEST(WriteCone, NonFiniteInputNeitherCrashesNorLoops) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Vec4 odd[][2] = {
+        {{nan, 0, 0, 1}, {0, 0, 1, 1}},
+        {{0, 0, 0, 1}, {0, inf, 1, 2}},
+        {{0, 0, 0, nan}, {0, 0, 1, 1}},
+        {{0, 0, 0, 1}, {0, 0, 1, inf}},
+    };
+    scenelib::set_mesh_resolution(2, 2);
+    for (const auto& pair : odd) {
+        for (SceneFormat format : {SceneFormat::povray1, SceneFormat::qrt, SceneFormat::nff}) {
+            const std::string text = cone_text(format, pair[0], pair[1], 0);
+            EXPECT_LT(text.size(), 4096u);
+        }
+        EXPECT_EQ(count_of(cone_text(SceneFormat::polyray, pair[0], pair[1], 1), "patch"), 8u);
+    }
+    EXPECT_EQ(cone_text(SceneFormat::povray1, Vec4{0, 0, 0, 1}, Vec4{0, 0, 1, inf}, 0, "spire"),
+              "object {quadric{<1 1 -1><0 0 0><0 0 0>0}\n"
+              "   clipped_by {\n"
+              "      intersection {\n"
+              "         plane { <0 0 -1> -1 }\n"
+              "         plane { <0 0  1> inf }\n"
+              "         } }\n"
+              "   translate <0 0 -1>\n"
+              "   scale <1 1 0>\n"
+              "   rotate <-0 0 0>\n"
+              "   translate <0 0 0>\n"
+              "   texture { spire }   }\n");
+}
+
+// --- The band as geometry -------------------------------------------------
+
+struct TextCorner {
+    std::string numbers[6];
+};
+
+std::vector<TextCorner> nff_corners(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<TextCorner> corners;
+    std::string word;
+    while (in >> word) {
+        EXPECT_EQ(word, "pp");
+        int count = 0;
+        in >> count;
+        EXPECT_EQ(count, 3);
+        for (int k = 0; k < 3; ++k) {
+            TextCorner corner;
+            for (std::string& n : corner.numbers) in >> n;
+            corners.push_back(corner);
+        }
+    }
+    return corners;
+}
+
+std::string as_g(double value) {
+    char digits[64];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
+    return std::string(digits, end);
+}
+
+double dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Vec4 times(const Vec4& v, const Mat4& m) {
+    Vec4 out;
+    vec_transform(&out, &v, &m);
+    return out;
+}
+
+// Six printed digits cannot show a vertex on the cone to 1e-9.  The test
+// turns the first edge about the axis with the public rotation, step by
+// step as the band does, checks that every printed number is exactly what
+// that gives, and checks the full-precision corners: each lies at its
+// end's radius from the axis, in its end's plane, and each normal is a
+// unit vector perpendicular to the axis pointing away from it.
+void check_band(const Vec4& b, const Vec4& a) {
+    const int u = 8;
+    scenelib::set_mesh_resolution(u, 8);
+    const std::vector<TextCorner> written = nff_corners(cone_text(SceneFormat::nff, b, a, 1));
+    ASSERT_EQ(written.size(), std::size_t(12 * u));
+
+    const Vec4 d{a.x - b.x, a.y - b.y, a.z - b.z, 0};
+    Vec4 axis = d;
+    const double length = scenelib::vec_normalize(&axis);
+    Vec4 radial{d.y, -d.x, 0, 0};
+    if (std::fabs(scenelib::vec_normalize(&radial)) < 5e-6) {
+        radial = Vec4{0, d.z, -d.y, 0};
+        scenelib::vec_normalize(&radial);
+    }
+    const double step = 6.283185307179586 / (2 * u);
+    double theta = 0.0;
+    std::size_t next = 0;
+    Vec4 edge_normal = radial;
+    for (int i = 1; i <= 2 * u; ++i) {
+        theta = theta + step;
+        Mat4 turn;
+        scenelib::mat_rotation_axis(&turn, &axis, theta);
+        const Vec4 turned = times(radial, turn);
+        // Corners of the two triangles: (B, A, A') and (B, A', B'); true
+        // marks a corner on the apex circle, and the normal it carries.
+        const struct {
+            bool at_apex;
+            const Vec4* normal;
+        } corners[6] = {{false, &edge_normal}, {true, &edge_normal}, {true, &turned},
+                        {false, &edge_normal}, {true, &turned},      {false, &turned}};
+        for (const auto& corner : corners) {
+            const TextCorner& text = written[next++];
+            const Vec4& n = *corner.normal;
+            const Vec4& centre = corner.at_apex ? a : b;
+            const Vec4 p{centre.x + centre.w * n.x, centre.y + centre.w * n.y,
+                         centre.z + centre.w * n.z, 1};
+            const double predicted[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
+            for (int c = 0; c < 6; ++c) ASSERT_EQ(text.numbers[c], as_g(predicted[c]));
+
+            const Vec4 from_base{p.x - b.x, p.y - b.y, p.z - b.z, 0};
+            const double along = dot(from_base, axis);
+            EXPECT_NEAR(along, corner.at_apex ? length : 0.0, 1e-9);
+            const Vec4 off_axis{from_base.x - along * axis.x, from_base.y - along * axis.y,
+                                from_base.z - along * axis.z, 0};
+            EXPECT_NEAR(std::sqrt(dot(off_axis, off_axis)), centre.w, 1e-9);
+            EXPECT_NEAR(std::sqrt(dot(n, n)), 1.0, 1e-12);
+            EXPECT_NEAR(dot(n, axis), 0.0, 1e-12);
+            EXPECT_NEAR(dot(n, off_axis), centre.w, 1e-9);
+        }
+        edge_normal = turned;
+    }
+}
+
+TEST(WriteConeMesh, EveryCornerLiesOnTheConeWithAnOutwardRadialNormal) {
+    check_band({0.5, -1, 2, 0.75}, {-1, 1.5, 3, 0.25});
+    check_band({0, 0, 0, 1}, {0, 0, 3, 1});      // along z: the radial from x
+    check_band({1, 2, 3, 2}, {1, 2 - 4, 3, 0.5});  // along -y
+}
+
+}  // namespace
