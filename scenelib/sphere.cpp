@@ -21,8 +21,8 @@ bool unknown_format_code() {
 // the mesh resolution.  Each allocation may fail; the owners release
 // whatever was obtained.
 struct CubeFaceGrid {
-    std::unique_ptr<Vec4[]> columns;  // u + 1 directions in the xz plane
-    std::unique_ptr<Vec4[]> rows;     // v + 1 directions in the yz plane
+    std::unique_ptr<Vec4[]> columns;                    // u + 1 directions in the xz plane
+    std::unique_ptr<Vec4[]> rows;                       // v + 1 directions in the yz plane
     std::unique_ptr<std::unique_ptr<Vec4[]>[]> points;  // u + 1 rows of v + 1
 
     bool allocate(int u, int v) {
@@ -53,7 +53,8 @@ Vec4 turned(const Vec4& direction, int axis, double angle) {
 // cross product of column direction i and row direction j, so that x
 // grows with i and y falls with j.
 void fill_face(CubeFaceGrid& grid, int u, int v) {
-    for (int i = 0; i <= u; ++i) grid.columns[i] = turned({1.0, 0.0, 0.0, 0.0}, 1, grid_angle(i, u));
+    for (int i = 0; i <= u; ++i)
+        grid.columns[i] = turned({1.0, 0.0, 0.0, 0.0}, 1, grid_angle(i, u));
     for (int j = 0; j <= v; ++j) grid.rows[j] = turned({0.0, 1.0, 0.0, 0.0}, 0, grid_angle(j, v));
     for (int i = 0; i <= u; ++i) {
         const Vec4& a = grid.columns[i];
@@ -70,8 +71,8 @@ void fill_face(CubeFaceGrid& grid, int u, int v) {
 // One triangle of the mesh: the unit grid points are the normals, and the
 // vertices are those points scaled by the radius and moved to the centre.
 void write_sphere_triangle(const Vec4& sphere, const Vec4& p0, const Vec4& p1, const Vec4& p2) {
-    const Vec4 normals[3] = {{p0.x, p0.y, p0.z, 1.0}, {p1.x, p1.y, p1.z, 1.0},
-                             {p2.x, p2.y, p2.z, 1.0}};
+    const Vec4 normals[3] = {
+        {p0.x, p0.y, p0.z, 1.0}, {p1.x, p1.y, p1.z, 1.0}, {p2.x, p2.y, p2.z, 1.0}};
     Vec4 vertices[3];
     for (int k = 0; k < 3; ++k) {
         const Vec4& n = normals[k];

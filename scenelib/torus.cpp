@@ -18,8 +18,8 @@ bool unknown_format_code() {
 
 }  // namespace
 
-void torus_point(const Mat4* frame, double a, double b, double major_radius,
-                 double minor_radius, Vec4* position, Vec4* normal) {
+void torus_point(const Mat4* frame, double a, double b, double major_radius, double minor_radius,
+                 Vec4* position, Vec4* normal) {
     const double r = minor_radius;
     const double ca = std::cos(a), sa = std::sin(a);
     const double cb = std::cos(b), sb = std::sin(b);
@@ -37,8 +37,7 @@ void torus_point(const Mat4* frame, double a, double b, double major_radius,
     vec_transform(normal, &n, frame);
 }
 
-void write_torus_mesh(const Vec4* center, Vec4* normal, double major_radius,
-                      double minor_radius) {
+void write_torus_mesh(const Vec4* center, Vec4* normal, double major_radius, double minor_radius) {
     // A NaN length is not below the limit and passes.
     if (vec_normalize(normal) < 1e-8) fail_on_stderr("Bad torus normal\n");
     Mat4 to_local, frame;
@@ -56,15 +55,13 @@ void write_torus_mesh(const Vec4* center, Vec4* normal, double major_radius,
         double b = 0.0;
         for (int j = 0; j < v; ++j) {
             torus_point(&frame, a, b, major_radius, minor_radius, &positions[0], &normals[0]);
-            torus_point(&frame, a, b + dv, major_radius, minor_radius, &positions[1],
-                        &normals[1]);
+            torus_point(&frame, a, b + dv, major_radius, minor_radius, &positions[1], &normals[1]);
             torus_point(&frame, a + du, b + dv, major_radius, minor_radius, &positions[2],
                         &normals[2]);
             write_patch(3, positions, normals);
             positions[1] = positions[2];
             normals[1] = normals[2];
-            torus_point(&frame, a + du, b, major_radius, minor_radius, &positions[2],
-                        &normals[2]);
+            torus_point(&frame, a + du, b, major_radius, minor_radius, &positions[2], &normals[2]);
             write_patch(3, positions, normals);
             b = b + dv;
         }

@@ -15,9 +15,9 @@ namespace {
 const Vec4 P{0, 0.5, -1, 7};
 const Vec4 Q{2, 3, 4, 7};
 
-std::string box_text(SceneFormat format, const Vec4& p, const Vec4& q,
-                     const char* name = nullptr) {
-    return scene_text(format, [&] { scenelib::write_box(&p, &q); }, name);
+std::string box_text(SceneFormat format, const Vec4& p, const Vec4& q, const char* name = nullptr) {
+    return scene_text(
+        format, [&] { scenelib::write_box(&p, &q); }, name);
 }
 
 // The six faces as the polygon writer puts them: x = P.x, x = Q.x, z = P.z,
@@ -107,8 +107,7 @@ TEST(WriteBox, CornersAreUsedAsPassed) {
               "p 4\n0 3 -1\n0 0.5 -1\n2 0.5 -1\n2 3 -1\n"
               "p 4\n2 3 4\n2 3 -1\n0 3 -1\n0 3 4\n"
               "p 4\n0 0.5 4\n0 0.5 -1\n2 0.5 -1\n2 0.5 4\n");
-    EXPECT_EQ(box_text(SceneFormat::povray2, Q, P),
-              "object { box { <2, 3, 4>, <0, 0.5, -1> } }\n");
+    EXPECT_EQ(box_text(SceneFormat::povray2, Q, P), "object { box { <2, 3, 4>, <0, 0.5, -1> } }\n");
 }
 
 TEST(WriteBox, AFlatBoxKeepsOnlyTheTwoFacesAlongItsPlane) {

@@ -19,8 +19,7 @@ namespace {
 std::string cone_text(SceneFormat format, Vec4 base, Vec4 apex, int approximate,
                       const char* name = nullptr) {
     return scene_text(
-        format,
-        [&] { scenelib::write_cone(&base, &apex, static_cast<std::int16_t>(approximate)); },
+        format, [&] { scenelib::write_cone(&base, &apex, static_cast<std::int16_t>(approximate)); },
         name);
 }
 
@@ -149,8 +148,7 @@ TEST(WriteCone, FirstPatchesOfTheBandAlongZ) {
     // comes from x instead: (0, d.z, -d.y) = (0, 2, -0), made unit.  The
     // first patch is (B, A, A') with the radial normal at B and A.
     scenelib::set_mesh_resolution(2, 1);
-    const std::string text =
-        cone_text(SceneFormat::nff, Vec4{0, 0, 0, 1}, Vec4{0, 0, 2, 0.5}, 1);
+    const std::string text = cone_text(SceneFormat::nff, Vec4{0, 0, 0, 1}, Vec4{0, 0, 2, 0.5}, 1);
     const std::string first_two =
         "pp 3\n"
         "0 1 0 0 1 -0\n"
@@ -211,11 +209,12 @@ TEST(WriteCone, BaseAndApexAtOnePointStillWriteTheBand) {
     // about the zero axis leaves zero.
     scenelib::set_mesh_resolution(1, 1);
     const Vec4 p{1, 2, 3, 0.5};
-    EXPECT_EQ(cone_text(SceneFormat::polyray, p, p, 1),
-              "object { patch <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, 0> }\n"
-              "object { patch <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n"
-              "object { patch <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n"
-              "object { patch <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n");
+    EXPECT_EQ(
+        cone_text(SceneFormat::polyray, p, p, 1),
+        "object { patch <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, 0> }\n"
+        "object { patch <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n"
+        "object { patch <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n"
+        "object { patch <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n");
     EXPECT_EQ(cone_text(SceneFormat::qrt, p, p, 0), "BEGIN_BBOX\nEND_BBOX\n");
 }
 
@@ -463,7 +462,7 @@ void check_band(const Vec4& b, const Vec4& a) {
 
 TEST(WriteConeMesh, EveryCornerLiesOnTheConeWithAnOutwardRadialNormal) {
     check_band({0.5, -1, 2, 0.75}, {-1, 1.5, 3, 0.25});
-    check_band({0, 0, 0, 1}, {0, 0, 3, 1});      // along z: the radial from x
+    check_band({0, 0, 0, 1}, {0, 0, 3, 1});        // along z: the radial from x
     check_band({1, 2, 3, 2}, {1, 2 - 4, 3, 0.5});  // along -y
 }
 

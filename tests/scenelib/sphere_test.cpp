@@ -35,8 +35,8 @@ const Vec4 ball{1, -2, 0.5, 3};
 std::string sphere_text(SceneFormat format, const Vec4& sphere, int approximate,
                         const char* name = nullptr) {
     return scene_text(
-        format,
-        [&] { scenelib::write_sphere(&sphere, static_cast<std::int16_t>(approximate)); }, name);
+        format, [&] { scenelib::write_sphere(&sphere, static_cast<std::int16_t>(approximate)); },
+        name);
 }
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
@@ -184,9 +184,8 @@ std::vector<TextCorner> nff_corners(const std::string& text) {
 
 std::string as_g(double value) {
     char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value,
-                                   std::chars_format::general, 6)
-                         .ptr;
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
     return std::string(digits, end);
 }
 

@@ -75,59 +75,105 @@ const char* const torus_nff =
     "3 2 3.5 -2.44929e-16 5.99904e-32 1\n"
     "-1 2 3.5 2.44929e-16 -2.99952e-32 1\n";
 const char* const torus_povray1 =
-    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> } }\n"
-    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 2.5> <1.22465e-16 0 -1> } }\n"
-    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> } }\n"
-    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> } }\n"
-    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } }\n"
-    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> <3 2 3.5> <-2.44929e-16 0 1> } }\n"
-    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> <3 2 3.5> <-2.44929e-16 5.99904e-32 1> } }\n"
-    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 3.5> <-2.44929e-16 5.99904e-32 1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } }\n";
+    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 "
+    "1.49976e-32 -1> } }\n"
+    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 "
+    "2.5> <1.22465e-16 0 -1> } }\n"
+    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 "
+    "-2.99952e-32 -1> } }\n"
+    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> <-1 2 "
+    "2.5> <-1.22465e-16 1.49976e-32 -1> } }\n"
+    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 "
+    "-1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } }\n"
+    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 "
+    "1> <3 2 3.5> <-2.44929e-16 0 1> } }\n"
+    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 2.5> <1.22465e-16 "
+    "-2.99952e-32 -1> <3 2 3.5> <-2.44929e-16 5.99904e-32 1> } }\n"
+    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 3.5> <-2.44929e-16 "
+    "5.99904e-32 1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } }\n";
 const char* const torus_povray1_named =
-    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> } texture { ring } }\n"
-    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 2.5> <1.22465e-16 0 -1> } texture { ring } }\n"
-    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> } texture { ring } }\n"
-    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> } texture { ring } }\n"
-    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } texture { ring } }\n"
-    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> <3 2 3.5> <-2.44929e-16 0 1> } texture { ring } }\n"
-    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> <3 2 3.5> <-2.44929e-16 5.99904e-32 1> } texture { ring } }\n"
-    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 3.5> <-2.44929e-16 5.99904e-32 1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } texture { ring } }\n";
+    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 "
+    "1.49976e-32 -1> } texture { ring } }\n"
+    "object { smooth_triangle { <3 2 3.5> <0 0 1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 "
+    "2.5> <1.22465e-16 0 -1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 "
+    "-2.99952e-32 -1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1 2 3.5> <0 0 1> <3 2 2.5> <1.22465e-16 -2.99952e-32 -1> <-1 2 "
+    "2.5> <-1.22465e-16 1.49976e-32 -1> } texture { ring } }\n"
+    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 2.5> <-1.22465e-16 1.49976e-32 "
+    "-1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } texture { ring } }\n"
+    "object { smooth_triangle { <3 2 2.5> <1.22465e-16 0 -1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 "
+    "1> <3 2 3.5> <-2.44929e-16 0 1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 2.5> <1.22465e-16 "
+    "-2.99952e-32 -1> <3 2 3.5> <-2.44929e-16 5.99904e-32 1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1 2 2.5> <-1.22465e-16 1.49976e-32 -1> <3 2 3.5> <-2.44929e-16 "
+    "5.99904e-32 1> <-1 2 3.5> <2.44929e-16 -2.99952e-32 1> } texture { ring } }\n";
 const char* const torus_vivid =
-    "patch = { vertex = 3 2 3.5; normal = 0 0 1; vertex = -1 2 3.5; normal = 0 0 1; vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; }\n"
-    "patch = { vertex = 3 2 3.5; normal = 0 0 1; vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; vertex = 3 2 2.5; normal = 1.22465e-16 0 -1; }\n"
-    "patch = { vertex = -1 2 3.5; normal = 0 0 1; vertex = 3 2 3.5; normal = 0 0 1; vertex = 3 2 2.5; normal = 1.22465e-16 -2.99952e-32 -1; }\n"
-    "patch = { vertex = -1 2 3.5; normal = 0 0 1; vertex = 3 2 2.5; normal = 1.22465e-16 -2.99952e-32 -1; vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; }\n"
-    "patch = { vertex = 3 2 2.5; normal = 1.22465e-16 0 -1; vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; vertex = -1 2 3.5; normal = 2.44929e-16 -2.99952e-32 1; }\n"
-    "patch = { vertex = 3 2 2.5; normal = 1.22465e-16 0 -1; vertex = -1 2 3.5; normal = 2.44929e-16 -2.99952e-32 1; vertex = 3 2 3.5; normal = -2.44929e-16 0 1; }\n"
-    "patch = { vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; vertex = 3 2 2.5; normal = 1.22465e-16 -2.99952e-32 -1; vertex = 3 2 3.5; normal = -2.44929e-16 5.99904e-32 1; }\n"
-    "patch = { vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; vertex = 3 2 3.5; normal = -2.44929e-16 5.99904e-32 1; vertex = -1 2 3.5; normal = 2.44929e-16 -2.99952e-32 1; }\n";
+    "patch = { vertex = 3 2 3.5; normal = 0 0 1; vertex = -1 2 3.5; normal = 0 0 1; vertex = -1 2 "
+    "2.5; normal = -1.22465e-16 1.49976e-32 -1; }\n"
+    "patch = { vertex = 3 2 3.5; normal = 0 0 1; vertex = -1 2 2.5; normal = -1.22465e-16 "
+    "1.49976e-32 -1; vertex = 3 2 2.5; normal = 1.22465e-16 0 -1; }\n"
+    "patch = { vertex = -1 2 3.5; normal = 0 0 1; vertex = 3 2 3.5; normal = 0 0 1; vertex = 3 2 "
+    "2.5; normal = 1.22465e-16 -2.99952e-32 -1; }\n"
+    "patch = { vertex = -1 2 3.5; normal = 0 0 1; vertex = 3 2 2.5; normal = 1.22465e-16 "
+    "-2.99952e-32 -1; vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; }\n"
+    "patch = { vertex = 3 2 2.5; normal = 1.22465e-16 0 -1; vertex = -1 2 2.5; normal = "
+    "-1.22465e-16 1.49976e-32 -1; vertex = -1 2 3.5; normal = 2.44929e-16 -2.99952e-32 1; }\n"
+    "patch = { vertex = 3 2 2.5; normal = 1.22465e-16 0 -1; vertex = -1 2 3.5; normal = "
+    "2.44929e-16 -2.99952e-32 1; vertex = 3 2 3.5; normal = -2.44929e-16 0 1; }\n"
+    "patch = { vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; vertex = 3 2 2.5; normal = "
+    "1.22465e-16 -2.99952e-32 -1; vertex = 3 2 3.5; normal = -2.44929e-16 5.99904e-32 1; }\n"
+    "patch = { vertex = -1 2 2.5; normal = -1.22465e-16 1.49976e-32 -1; vertex = 3 2 3.5; normal = "
+    "-2.44929e-16 5.99904e-32 1; vertex = -1 2 3.5; normal = 2.44929e-16 -2.99952e-32 1; }\n";
 const char* const torus_qrt =
-    "TRIANGLE ( loc = (3, 2, 3.5), vect1 = (-4, 4.44089e-16, 0), vect2 = (-4, 4.44089e-16, -1)  );\n"
+    "TRIANGLE ( loc = (3, 2, 3.5), vect1 = (-4, 4.44089e-16, 0), vect2 = (-4, 4.44089e-16, -1)  "
+    ");\n"
     "TRIANGLE ( loc = (3, 2, 3.5), vect1 = (-4, 4.44089e-16, -1), vect2 = (0, 0, -1)  );\n"
-    "TRIANGLE ( loc = (-1, 2, 3.5), vect1 = (4, -8.88178e-16, 0), vect2 = (4, -8.88178e-16, -1)  );\n"
+    "TRIANGLE ( loc = (-1, 2, 3.5), vect1 = (4, -8.88178e-16, 0), vect2 = (4, -8.88178e-16, -1)  "
+    ");\n"
     "TRIANGLE ( loc = (-1, 2, 3.5), vect1 = (4, -8.88178e-16, -1), vect2 = (0, 0, -1)  );\n"
     "TRIANGLE ( loc = (3, 2, 2.5), vect1 = (-4, 4.44089e-16, 0), vect2 = (-4, 4.44089e-16, 1)  );\n"
     "TRIANGLE ( loc = (3, 2, 2.5), vect1 = (-4, 4.44089e-16, 1), vect2 = (0, 0, 1)  );\n"
-    "TRIANGLE ( loc = (-1, 2, 2.5), vect1 = (4, -8.88178e-16, 0), vect2 = (4, -8.88178e-16, 1)  );\n"
-    "TRIANGLE ( loc = (-1, 2, 2.5), vect1 = (4, -8.88178e-16, 1), vect2 = (2.22045e-16, 0, 1)  );\n";
+    "TRIANGLE ( loc = (-1, 2, 2.5), vect1 = (4, -8.88178e-16, 0), vect2 = (4, -8.88178e-16, 1)  "
+    ");\n"
+    "TRIANGLE ( loc = (-1, 2, 2.5), vect1 = (4, -8.88178e-16, 1), vect2 = (2.22045e-16, 0, 1)  "
+    ");\n";
 const char* const torus_povray2 =
-    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1> } }\n"
-    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 2.5>, <1.22465e-16, 0, -1> } }\n"
-    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1> } }\n"
-    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1> } }\n"
-    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } }\n"
-    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1>, <3, 2, 3.5>, <-2.44929e-16, 0, 1> } }\n"
-    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1>, <3, 2, 3.5>, <-2.44929e-16, 5.99904e-32, 1> } }\n"
-    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 3.5>, <-2.44929e-16, 5.99904e-32, 1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } }\n";
+    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, "
+    "<-1.22465e-16, 1.49976e-32, -1> } }\n"
+    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, "
+    "-1>, <3, 2, 2.5>, <1.22465e-16, 0, -1> } }\n"
+    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, "
+    "<1.22465e-16, -2.99952e-32, -1> } }\n"
+    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, "
+    "-1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1> } }\n"
+    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 2.5>, <-1.22465e-16, "
+    "1.49976e-32, -1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } }\n"
+    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 3.5>, <2.44929e-16, "
+    "-2.99952e-32, 1>, <3, 2, 3.5>, <-2.44929e-16, 0, 1> } }\n"
+    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 2.5>, "
+    "<1.22465e-16, -2.99952e-32, -1>, <3, 2, 3.5>, <-2.44929e-16, 5.99904e-32, 1> } }\n"
+    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 3.5>, "
+    "<-2.44929e-16, 5.99904e-32, 1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } }\n";
 const char* const torus_povray2_named =
-    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1> } texture { ring } }\n"
-    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 2.5>, <1.22465e-16, 0, -1> } texture { ring } }\n"
-    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1> } texture { ring } }\n"
-    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1> } texture { ring } }\n"
-    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } texture { ring } }\n"
-    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1>, <3, 2, 3.5>, <-2.44929e-16, 0, 1> } texture { ring } }\n"
-    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, -1>, <3, 2, 3.5>, <-2.44929e-16, 5.99904e-32, 1> } texture { ring } }\n"
-    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 3.5>, <-2.44929e-16, 5.99904e-32, 1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } texture { ring } }\n";
+    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, "
+    "<-1.22465e-16, 1.49976e-32, -1> } texture { ring } }\n"
+    "object { smooth_triangle { <3, 2, 3.5>, <0, 0, 1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, "
+    "-1>, <3, 2, 2.5>, <1.22465e-16, 0, -1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, "
+    "<1.22465e-16, -2.99952e-32, -1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1, 2, 3.5>, <0, 0, 1>, <3, 2, 2.5>, <1.22465e-16, -2.99952e-32, "
+    "-1>, <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1> } texture { ring } }\n"
+    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 2.5>, <-1.22465e-16, "
+    "1.49976e-32, -1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } texture { ring } }\n"
+    "object { smooth_triangle { <3, 2, 2.5>, <1.22465e-16, 0, -1>, <-1, 2, 3.5>, <2.44929e-16, "
+    "-2.99952e-32, 1>, <3, 2, 3.5>, <-2.44929e-16, 0, 1> } texture { ring } }\n"
+    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 2.5>, "
+    "<1.22465e-16, -2.99952e-32, -1>, <3, 2, 3.5>, <-2.44929e-16, 5.99904e-32, 1> } texture { ring "
+    "} }\n"
+    "object { smooth_triangle { <-1, 2, 2.5>, <-1.22465e-16, 1.49976e-32, -1>, <3, 2, 3.5>, "
+    "<-2.44929e-16, 5.99904e-32, 1>, <-1, 2, 3.5>, <2.44929e-16, -2.99952e-32, 1> } texture { ring "
+    "} }\n";
 
 struct FormatCase {
     SceneFormat format;
@@ -169,9 +215,12 @@ TEST(WriteTorus, TheMeshMakesTheCallersNormalUnitAndTheStatementsDoNot) {
         Vec4 after;
     };
     const Case cases[] = {
-        {SceneFormat::nff, 0, {0, 0, 1, 7}},      {SceneFormat::none, 0, {0, 0, 1, 7}},
-        {SceneFormat::polyray, 1, {0, 0, 1, 7}},  {SceneFormat::polyray, 0, {0, 0, 5, 7}},
-        {SceneFormat::rayshade, 0, {0, 0, 5, 7}}, {static_cast<SceneFormat>(8), 0, {0, 0, 5, 7}},
+        {SceneFormat::nff, 0, {0, 0, 1, 7}},
+        {SceneFormat::none, 0, {0, 0, 1, 7}},
+        {SceneFormat::polyray, 1, {0, 0, 1, 7}},
+        {SceneFormat::polyray, 0, {0, 0, 5, 7}},
+        {SceneFormat::rayshade, 0, {0, 0, 5, 7}},
+        {static_cast<SceneFormat>(8), 0, {0, 0, 5, 7}},
         {static_cast<SceneFormat>(8), 1, {0, 0, 1, 7}},
     };
     for (const Case& c : cases) {
@@ -203,8 +252,7 @@ TEST(WriteTorus, FirstPatchesAboutTheZAxis) {
     // tube at sweep angle 0 to the outer equator at a quarter sweep.
     scenelib::set_mesh_resolution(4, 4);
     Vec4 normal{0, 0, 1, 0};
-    const std::string text =
-        torus_text(SceneFormat::nff, Vec4{0, 0, 0, 1}, &normal, 2, 0.5, 1);
+    const std::string text = torus_text(SceneFormat::nff, Vec4{0, 0, 0, 1}, &normal, 2, 0.5, 1);
     const std::string first_two =
         "pp 3\n"
         "2 0 0.5 0 0 1\n"
@@ -238,16 +286,17 @@ TEST(WriteTorus, ZeroAxisEndsTheRunWhereTheMeshIsUsed) {
         SceneFormat format;
         int approximate;
     };
-    for (const Case& c : {Case{SceneFormat::nff, 0}, Case{SceneFormat::none, 0},
-                          Case{SceneFormat::polyray, 1}, Case{static_cast<SceneFormat>(8), 1},
-                          Case{SceneFormat::povray2, 0}}) {
+    for (const Case& c :
+         {Case{SceneFormat::nff, 0}, Case{SceneFormat::none, 0}, Case{SceneFormat::polyray, 1},
+          Case{static_cast<SceneFormat>(8), 1}, Case{SceneFormat::povray2, 0}}) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.format) << ", " << c.approximate);
         const scenetest::ChildResult result = scenetest::run_in_child([c] {
             scenelib::set_output_format(c.format);
             scenelib::set_surface_name("ring");
             Vec4 normal{0, 0, 0.5e-8, 0};
             const Vec4 center{1, 2, 3, 1};
-            scenelib::write_torus(&center, &normal, 2, 0.5, static_cast<std::int16_t>(c.approximate));
+            scenelib::write_torus(&center, &normal, 2, 0.5,
+                                  static_cast<std::int16_t>(c.approximate));
         });
         ASSERT_TRUE(result.exited);
         EXPECT_EQ(result.status, 1);
@@ -336,8 +385,8 @@ void check_torus_geometry(const Vec4& center, Vec4 axis, double major, double mi
     for (int i = 0; i < u; ++i) {
         double b = 0.0;
         for (int j = 0; j < v; ++j) {
-            const double corners[6][2] = {{a, b},           {a, b + dv}, {a + du, b + dv},
-                                          {a, b},           {a + du, b + dv}, {a + du, b}};
+            const double corners[6][2] = {{a, b}, {a, b + dv},      {a + du, b + dv},
+                                          {a, b}, {a + du, b + dv}, {a + du, b}};
             for (const auto& angles : corners) {
                 Vec4 p, n;
                 scenelib::torus_point(&frame, angles[0], angles[1], major, minor, &p, &n);
@@ -349,8 +398,8 @@ void check_torus_geometry(const Vec4& center, Vec4 axis, double major, double mi
                 // radius from the centre, in the plane of the ring.
                 const Vec4 d{p.x - center.x, p.y - center.y, p.z - center.z, 0};
                 const double height = dot(d, axis);
-                Vec4 in_plane{d.x - height * axis.x, d.y - height * axis.y,
-                              d.z - height * axis.z, 0};
+                Vec4 in_plane{d.x - height * axis.x, d.y - height * axis.y, d.z - height * axis.z,
+                              0};
                 const double from_axis = scenelib::vec_normalize(&in_plane);
                 const Vec4 off_line{d.x - major * in_plane.x, d.y - major * in_plane.y,
                                     d.z - major * in_plane.z, 0};

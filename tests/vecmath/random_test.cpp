@@ -21,7 +21,8 @@ TEST(RandomGaussian, KnownSeeds) {
 }
 
 TEST(RandomGaussian, EqualSeedsGiveEqualNumbers) {
-    for (std::int32_t seed : {0, 7, 134455, -5}) EXPECT_EQ(random_gaussian(seed), random_gaussian(seed));
+    for (std::int32_t seed : {0, 7, 134455, -5})
+        EXPECT_EQ(random_gaussian(seed), random_gaussian(seed));
 }
 
 TEST(RandomGaussian, SeedsThatStepToTheSameStateAgree) {
