@@ -12,12 +12,6 @@ namespace {
 constexpr double pi = 3.141592653589793;
 constexpr double two_pi = 6.283185307179586;
 
-// Codes outside 0 to 7 read as none, but unlike the format none they do
-// not run the mesh.
-bool unknown_format_code() {
-    return active_format() == SceneFormat::none && output_context.format != 0;
-}
-
 // The POV-Ray cone blocks carry their texture on a line of the block,
 // indented like the lines before it, not in the one-line " texture" form.
 void emit_block_texture() {
@@ -149,7 +143,7 @@ void write_cone(Vec4* base, Vec4* apex, std::int16_t approximate) {
         write_cone_mesh(base, apex);
         return;
     }
-    if (unknown_format_code()) return;
+    if (format_code_unknown()) return;
     switch (active_format()) {
     case SceneFormat::none:
         write_cone_mesh(base, apex);

@@ -35,6 +35,13 @@ std::FILE* output_stream();
 // every value outside 0 to 7, negative ones included, reads as none.
 SceneFormat active_format();
 
+// True for a code outside 0 to 7.  Such a code writes nothing, but unlike
+// the format none it does not run the meshes that none stands for in the
+// sphere, torus and cone writers.
+inline bool format_code_unknown() {
+    return active_format() == SceneFormat::none && output_context.format != 0;
+}
+
 // One argument of a fragment.
 class FormatArg {
 public:

@@ -11,12 +11,6 @@ namespace {
 
 constexpr double quarter_pi = 0.7853981633974483;
 
-// Codes outside 0 to 7 read as none, but unlike the format none they do
-// not run the mesh: they write nothing and allocate nothing.
-bool unknown_format_code() {
-    return active_format() == SceneFormat::none && output_context.format != 0;
-}
-
 // The working tables of the mesh, on the heap because their size follows
 // the mesh resolution.  Each allocation may fail; the owners release
 // whatever was obtained.
@@ -109,7 +103,7 @@ void write_sphere(const Vec4* sphere, std::int16_t approximate) {
         write_sphere_mesh(sphere);
         return;
     }
-    if (unknown_format_code()) return;
+    if (format_code_unknown()) return;
     switch (active_format()) {
     case SceneFormat::none:
         write_sphere_mesh(sphere);

@@ -10,12 +10,6 @@ namespace {
 
 constexpr double two_pi = 6.283185307179586;
 
-// Codes outside 0 to 7 read as none, but unlike the format none they do
-// not run the mesh: they write nothing and test nothing.
-bool unknown_format_code() {
-    return active_format() == SceneFormat::none && output_context.format != 0;
-}
-
 }  // namespace
 
 void torus_point(const Mat4* frame, double a, double b, double major_radius, double minor_radius,
@@ -75,7 +69,7 @@ void write_torus(const Vec4* center, Vec4* normal, double major_radius, double m
         write_torus_mesh(center, normal, major_radius, minor_radius);
         return;
     }
-    if (unknown_format_code()) return;
+    if (format_code_unknown()) return;
     switch (active_format()) {
     case SceneFormat::polyray:
         emit("object { torus %g, %g", major_radius, minor_radius);
