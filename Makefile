@@ -19,7 +19,9 @@ all: build
 
 build:
 	@tools/need-packages $(BUILD_PACKAGES)
-	cmake -S . -B $(BUILD) -DSCENELIB_TESTS=OFF >/dev/null
+	@# A first build leaves the tests out (they need GoogleTest); a tree that
+	@# make test has configured keeps them.
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DSCENELIB_TESTS=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The animation runs in a fresh run/ with the project's stand-ins for the
