@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "support/mesh_text.h"
 #include "support/scene_capture.h"
 
 using scenelib::Mat4;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
 using scenetest::scene_text;
+using scenetest::count_of;
+using scenetest::TextCorner;
+using scenetest::nff_corners;
+using scenetest::as_g;
+using scenetest::dot;
+using scenetest::times;
 
 namespace {
 
@@ -21,14 +28,6 @@ std::string cone_text(SceneFormat format, Vec4 base, Vec4 apex, int approximate,
     return scene_text(
         format, [&] { scenelib::write_cone(&base, &apex, static_cast<std::int16_t>(approximate)); },
         name);
-}
-
-std::size_t count_of(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos;
-         at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
 }
 
 // A truncated cone widening from the base (radius 0.5) to the apex
@@ -363,43 +362,6 @@ TEST(WriteCone, NonFiniteInputNeitherCrashesNorLoops) {
 }
 
 // --- The band as geometry -------------------------------------------------
-
-struct TextCorner {
-    std::string numbers[6];
-};
-
-std::vector<TextCorner> nff_corners(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<TextCorner> corners;
-    std::string word;
-    while (in >> word) {
-        EXPECT_EQ(word, "pp");
-        int count = 0;
-        in >> count;
-        EXPECT_EQ(count, 3);
-        for (int k = 0; k < 3; ++k) {
-            TextCorner corner;
-            for (std::string& n : corner.numbers) in >> n;
-            corners.push_back(corner);
-        }
-    }
-    return corners;
-}
-
-std::string as_g(double value) {
-    char digits[64];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
-    return std::string(digits, end);
-}
-
-double dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec4 times(const Vec4& v, const Mat4& m) {
-    Vec4 out;
-    vec_transform(&out, &v, &m);
-    return out;
-}
 
 // Six printed digits cannot show a vertex on the cone to 1e-9.  The test
 // turns the first edge about the axis with the public rotation, step by

@@ -9,26 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "support/mesh_text.h"
 #include "support/scene_capture.h"
 
 using scenelib::Mat4;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
 using scenetest::scene_text;
+using scenetest::count_of;
+using scenetest::TextCorner;
+using scenetest::nff_corners;
+using scenetest::as_g;
+using scenetest::times;
+using scenetest::address_sanitizer;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
 
 const Vec4 ball{1, -2, 0.5, 3};
 
@@ -37,14 +32,6 @@ std::string sphere_text(SceneFormat format, const Vec4& sphere, int approximate,
     return scene_text(
         format, [&] { scenelib::write_sphere(&sphere, static_cast<std::int16_t>(approximate)); },
         name);
-}
-
-std::size_t count_of(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos;
-         at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
 }
 
 struct FormatCase {
@@ -158,42 +145,6 @@ TEST(WriteSphere, NonFiniteInputIsWrittenAsItIs) {
 }
 
 // --- The mesh as geometry -------------------------------------------------
-
-// One corner of a patch as the NFF text gives it: six numbers as written.
-struct TextCorner {
-    std::string numbers[6];
-};
-
-std::vector<TextCorner> nff_corners(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<TextCorner> corners;
-    std::string word;
-    while (in >> word) {
-        EXPECT_EQ(word, "pp");
-        int count = 0;
-        in >> count;
-        EXPECT_EQ(count, 3);
-        for (int k = 0; k < 3; ++k) {
-            TextCorner corner;
-            for (std::string& n : corner.numbers) in >> n;
-            corners.push_back(corner);
-        }
-    }
-    return corners;
-}
-
-std::string as_g(double value) {
-    char digits[64];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
-    return std::string(digits, end);
-}
-
-Vec4 times(const Vec4& v, const Mat4& m) {
-    Vec4 out;
-    vec_transform(&out, &v, &m);
-    return out;
-}
 
 double length(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
 

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "scenelib/output.h"
+#include "support/mesh_text.h"
 #include "support/scene_capture.h"
 
 using scenelib::SceneFormat;
 using scenelib::Vec4;
 using scenelib::output_context;
 using scenetest::scene_text;
+using scenetest::address_sanitizer;
 
 namespace {
 
@@ -273,20 +275,6 @@ TEST(WriteSurface, EarlierNamesOutliveLaterOnes) {
     EXPECT_STREQ(output_context.surface_name, "txt5007");
     scenelib::set_surface_name(nullptr);
 }
-
-// AddressSanitizer's allocator ends the process itself when an allocation
-// fails, so there the failure cannot reach the writer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
 
 // Where exhaust_memory keeps what it takes, so that no allocation is
 // optimised away.

@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "support/mesh_text.h"
 #include "support/scene_capture.h"
 
 using scenelib::Mat4;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
 using scenetest::scene_text;
+using scenetest::count_of;
+using scenetest::TextCorner;
+using scenetest::nff_corners;
+using scenetest::as_g;
+using scenetest::dot;
 
 namespace {
 
@@ -27,14 +33,6 @@ std::string torus_text(SceneFormat format, const Vec4& center, Vec4* normal, dou
                                   static_cast<std::int16_t>(approximate));
         },
         name);
-}
-
-std::size_t count_of(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos;
-         at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
 }
 
 // The mesh of a torus about (0, 0, 1) through (1, 2, 3), radii 2 and 0.5,
@@ -330,37 +328,6 @@ TEST(WriteTorus, NanAxisPassesTheTestAndIsWrittenAsItIs) {
 }
 
 // --- The mesh as geometry -------------------------------------------------
-
-struct TextCorner {
-    std::string numbers[6];
-};
-
-std::vector<TextCorner> nff_corners(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<TextCorner> corners;
-    std::string word;
-    while (in >> word) {
-        EXPECT_EQ(word, "pp");
-        int count = 0;
-        in >> count;
-        EXPECT_EQ(count, 3);
-        for (int k = 0; k < 3; ++k) {
-            TextCorner corner;
-            for (std::string& n : corner.numbers) in >> n;
-            corners.push_back(corner);
-        }
-    }
-    return corners;
-}
-
-std::string as_g(double value) {
-    char digits[64];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
-    return std::string(digits, end);
-}
-
-double dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The text has six digits, too few for a 1e-9 check, so the test asks
 // torus_point for every corner at full precision, in the order and with the
