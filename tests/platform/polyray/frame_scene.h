@@ -7,44 +7,11 @@
 #include <string>
 
 #include "scenelib/scenelib.h"
+#include "support/frame_text.h"
 
 namespace platformtest {
 
-// Every frame opens with these lines.
-inline const char* const frame_header =
-    "viewpoint {\n"
-    "   from <1, 5, 1.5>\n"
-    "   at <0, 0, 0>\n"
-    "   up <0, 0, 1>\n"
-    "   angle 45\n"
-    "   aspect 1\n"
-    "   hither 0.01\n"
-    "   resolution 64, 64\n"
-    "   }\n"
-    "background <0, 0, 0>\n"
-    "light <0.57735, 0.57735, 0.57735>, <4, 3, 2>\n"
-    "light <0.57735, 0.57735, 0.57735>, <1, -4, 4>\n"
-    "light <0.57735, 0.57735, 0.57735>, <-3, 1, 5>\n";
-
-inline const char* const floor_surface =
-    "define txt000\n"
-    "texture {\n"
-    "   surface {\n"
-    "      ambient <1, 0.75, 0.33>, 0.2\n"
-    "      diffuse <1, 0.75, 0.33>, 0.8\n"
-    "      }\n"
-    "   }\n";
-
-inline const char* const object_surface =
-    "define txt001\n"
-    "texture {\n"
-    "   surface {\n"
-    "      ambient <1, 0.5, 0.8>, 0.2\n"
-    "      diffuse <1, 0.5, 0.8>, 0.7\n"
-    "      specular white, 0.3\n"
-    "      microfacet Phong 5\n"
-    "      }\n"
-    "   }\n";
+using scenetest::frame_header;
 
 // The text the library writes while `write` runs, in the Polyray format
 // with the given current surface name.
@@ -72,9 +39,9 @@ std::string polyray_text(const char* surface, Write write) {
 inline std::string frame_zero(bool as_mesh) {
     const scenelib::Vec4 floor[4] = {{30, 30, -1.5, 0}, {-30, 30, -1.5, 0}, {-30, -30, -1.5, 0}, {30, -30, -1.5, 0}};
     std::string text = frame_header;
-    text += floor_surface;
+    text += scenetest::floor_surface("txt000");
     text += polyray_text("txt000", [&] { scenelib::write_polygon(4, floor); });
-    text += object_surface;
+    text += scenetest::object_surface("txt001");
     if (as_mesh) {
         const scenelib::Vec4 centre{0, 0, 0, 1};
         text += polyray_text("txt001", [&] { scenelib::write_superquadric(&centre, 1.5, 1.5, 1.5, 1.0, 1.0); });
