@@ -21,9 +21,6 @@ void scale_xyz(Vec4* v, double factor) {
     v->z = v->z * factor;
 }
 
-// Direction, right and up in the order POV-Ray's camera needs them; up is
-// rebuilt in place (its w untouched) so that the caller sees what was
-// written.  Zero-length input stays zero through every normalisation.
 // The four vector lines of a camera block, in one POV-Ray syntax.
 struct CameraLines {
     const char* location;
@@ -37,6 +34,9 @@ const CameraLines povray1_lines = {"  location <%g %g %g>\n", "  direction <%g %
 const CameraLines povray2_lines = {"  location <%g, %g, %g>\n", "  direction <%g, %g, %g>\n",
                                    "  right <%g, %g, %g>\n", "  up <%g, %g, %g>\n"};
 
+// Direction, right and up in the order POV-Ray's camera needs them; up is
+// rebuilt in place (its w untouched) so that the caller sees what was
+// written.  Zero-length input stays zero through every normalisation.
 void write_povray_camera(const Vec4& from, const Vec4& at, Vec4* up, double angle, double aspect,
                          const CameraLines& lines) {
     vec_normalize(up);
