@@ -1,0 +1,349 @@
+// scenedemo's showcase read by real renderers: POV-Ray in both of its
+// syntaxes, Tachyon and Open Asset Import for NFF, and our polyray stand-in;
+// and the sphere mesh and superquadric rendered by POV-Ray and by the
+// stand-in, held against each other pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "examples/programs.h"
+#include "platform/child_process.h"
+#include "platform/targa_file.h"
+
+namespace demotest {
+namespace {
+
+using platformtest::Picture;
+using platformtest::ScratchDir;
+
+// ---- what the showcase holds ---------------------------------------------
+
+// scenedemo cuts its meshes 6 by 6.
+constexpr int mesh_u = 6, mesh_v = 6;
+constexpr int cone_mesh = 4 * mesh_u;
+constexpr int sphere_mesh = 12 * mesh_u * mesh_v;
+constexpr int torus_mesh = 2 * mesh_u * mesh_v;
+constexpr int superquadric_mesh = 4 * mesh_u * (8 * mesh_v - 2);
+
+// The red patches outside Polyray: the front row's cone, cylinder, sphere
+// and torus meshes, and the back row's torus, which is a mesh in every
+// format without a torus statement.
+constexpr int red_patches = 2 * cone_mesh + sphere_mesh + 2 * torus_mesh;
+// With the superquadric and the one smooth triangle.
+constexpr int patches = red_patches + superquadric_mesh + 1;
+// Native cone, cylinder and sphere of the back row; two lights.
+constexpr int native_curved = 3, lights = 2;
+constexpr int floor_corners = 4, box_faces = 6;
+
+std::string scenedemo_text(const std::vector<std::string>& args) {
+    ScratchDir dir;
+    const ProgramRun run = run_program(dir.path(), SCENEDEMO_EXE, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+}
+
+// ---- POV-Ray -------------------------------------------------------------
+
+struct PovraySyntax {
+    const char* name;  // scenedemo's format name
+    // POV-Ray 3.7 reads the 1.0 syntax after this line, which the library
+    // leaves to the caller.
+    const char* preamble;
+    bool version1;
+};
+
+void PrintTo(const PovraySyntax& syntax, std::ostream* out) { *out << syntax.name; }
+
+const PovraySyntax povray1 = {"povray1", "#version 1.0;\n", true};
+const PovraySyntax povray2 = {"povray2", "", false};
+
+struct PovrayRun {
+    ProgramRun run;
+    Picture image;
+};
+
+// Renders text as scene.pov at width by height into a Targa.  HOME points
+// into the scratch directory, with an empty user configuration, so that
+// POV-Ray neither reads nor writes the developer's own.
+PovrayRun render_with_povray(const std::string& povray, const std::string& text, int width,
+                             int height) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / ".povray/3.7");
+    platformtest::write_file(dir / ".povray/3.7/povray.conf", "");
+    platformtest::write_file(dir / "scene.pov", text);
+    PovrayRun result;
+    result.run = run_program(dir.path(), povray,
+                             {"+Iscene.pov", "+Oout.tga", "+FT", "+W" + std::to_string(width),
+                              "+H" + std::to_string(height), "-D", "-V"},
+                             {{"HOME", dir.path().string()}});
+    result.image = platformtest::read_targa(dir / "out.tga");
+    return result;
+}
+
+// POV-Ray wraps its messages at 80 columns and indents the continuation
+// lines by one blank; this joins each warning back into one line with
+// single blanks, without the "File ... line ...: Parse Warning:" lead.
+std::vector<std::string> povray_warnings(const std::string& log) {
+    std::vector<std::string> warnings;
+    std::istringstream lines(log);
+    std::string line;
+    bool in_warning = false;
+    while (std::getline(lines, line)) {
+        const auto lead = line.find("Warning:");
+        if (lead != std::string::npos) {
+            warnings.push_back(line.substr(lead + 8));
+            in_warning = true;
+        } else if (in_warning && !line.empty() && line[0] == ' ') {
+            warnings.back() += line;
+        } else {
+            in_warning = false;
+        }
+    }
+    for (std::string& w : warnings) {
+        std::istringstream words(w);
+        std::string word, single;
+        while (words >> word) single += (single.empty() ? "" : " ") + word;
+        w = single;
+    }
+    return warnings;
+}
+
+bool starts_with(const std::string& text, const std::string& lead) {
+    return text.compare(0, lead.size(), lead) == 0;
+}
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The warnings that the formats themselves bring into POV-Ray 3.7: a
+// warning is allowed when it begins with lead and ends with tail.
+struct AllowedWarning {
+    const char* lead;
+    const char* tail;
+    bool povray1;
+    bool povray2;
+};
+
+const AllowedWarning allowed_warnings[] = {
+    // The version notes: the 2.0 syntax has no version line, and the 1.0
+    // syntax is read in 3.7's compatibility mode.
+    {"This scene did not contain a #version directive.", "", false, true},
+    {"The scene finished parsing with a language version set to 3.1 or earlier.", "", true, false},
+    {"assumed_gamma not specified, so gamma_correction is turned off", "", true, true},
+    // The camera vectors are written with six digits.
+    {"Camera vectors are not perpendicular.", "", true, true},
+    // The 1.0 syntax puts colour, finish and refraction straight into the
+    // texture.
+    {"Found '", "' that should be in 'pigment' statement.", true, false},
+    {"Found '", "' that should be in 'finish' statement.", true, false},
+    {"Found '", "' that should be in 'interior' statement.", true, false},
+    // A transparent surface: the 2.0 syntax states it with "alpha", both
+    // syntaxes its refraction in the finish, where 3.7 wants filter and an
+    // interior.
+    {"Keyword ALPHA discontinued. Use FILTER instead.", "", false, true},
+    {"Refraction value unnecessary to turn on refraction.", "", true, true},
+    {"Index of refraction value should be specified in 'interior{...}' statement.", "", true, true},
+};
+
+bool allowed(const std::string& warning, const PovraySyntax& syntax) {
+    for (const AllowedWarning& a : allowed_warnings) {
+        if (!(syntax.version1 ? a.povray1 : a.povray2)) continue;
+        if (starts_with(warning, a.lead) && ends_with(warning, a.tail)) return true;
+    }
+    return false;
+}
+
+// The number after "label:" at the start of a line, or -1 when there is none.
+long figure_after(const std::string& text, const std::string& label) {
+    const auto at = text.find("\n" + label + ":");
+    if (at == std::string::npos) return -1;
+    return std::strtol(text.c_str() + at + label.size() + 2, nullptr, 10);
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += "  " + l + "\n";
+    return text;
+}
+
+// "Total: N" of POV-Ray's parser statistics: every object and light read.
+long povray_total(const std::string& log) { return figure_after(log, "Total"); }
+
+class PovrayReadsTheShowcase : public ::testing::TestWithParam<PovraySyntax> {};
+
+TEST_P(PovrayReadsTheShowcase, WithoutErrorsOrWarningsOfItsOwn) {
+    DEMOTEST_REQUIRE_PROGRAM(povray, "povray", "povray");
+    const PovraySyntax& syntax = GetParam();
+    const std::string text = syntax.preamble + scenedemo_text({syntax.name});
+    const PovrayRun r = render_with_povray(povray, text, 160, 120);
+    const std::string log = r.run.out + r.run.err;
+
+    EXPECT_EQ(r.run.status, 0) << log;
+    EXPECT_EQ(log.find("Parse Error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Fatal error"), std::string::npos) << log;
+    std::vector<std::string> unexpected;
+    for (const std::string& w : povray_warnings(log))
+        if (!allowed(w, syntax)) unexpected.push_back(w);
+    EXPECT_TRUE(unexpected.empty()) << "unexpected warnings:\n" << joined(unexpected);
+
+    // The floor as a fan of two triangles, and the box natively.
+    EXPECT_EQ(povray_total(log), patches + (floor_corners - 2) + 1 + native_curved + lights) << log;
+    EXPECT_EQ(r.image.width, 160);
+    EXPECT_EQ(r.image.height, 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenedemo, PovrayReadsTheShowcase, ::testing::Values(povray1, povray2),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- NFF -----------------------------------------------------------------
+
+int distinct_colours(const Picture& image) {
+    std::set<int> colours;
+    for (const auto& p : image.pixels) colours.insert(p.r << 16 | p.g << 8 | p.b);
+    return static_cast<int>(colours.size());
+}
+
+TEST(Scenedemo, TachyonRendersTheNffShowcase) {
+    DEMOTEST_REQUIRE_PROGRAM(tachyon, "tachyon", "tachyon");
+    ScratchDir dir;
+    platformtest::write_file(dir / "scene.nff", scenedemo_text({"nff"}));
+    const ProgramRun run = run_program(dir.path(), tachyon, {"scene.nff", "-o", "out.tga"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    // Tachyon stops reading at a statement it does not know and renders
+    // what it has, so its object count is the proof that it read all of
+    // the file.  Its lights count as objects; it cuts every polygon into a
+    // fan of triangles.
+    const int objects = patches + (floor_corners - 2) + box_faces * 2 + native_curved + lights;
+    EXPECT_NE(run.out.find("Scene contains " + std::to_string(objects) + " objects."),
+              std::string::npos)
+        << run.out;
+    const Picture image = platformtest::read_targa(dir / "out.tga");
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 240);
+    EXPECT_GT(distinct_colours(image), 100);
+}
+
+// The face counts of the meshes that "assimp info -v" lists, in its order,
+// from lines like "    3 (): [3072 / 0 / 1024 | triangle]".
+std::vector<int> assimp_mesh_faces(const std::string& info) {
+    std::vector<int> faces;
+    std::istringstream lines(info.substr(info.find("\nMeshes:  (name)") + 1));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.find('[') != std::string::npos) {
+        const auto faces_at = line.rfind(" / ");
+        faces.push_back(std::atoi(line.c_str() + faces_at + 3));
+    }
+    return faces;
+}
+
+TEST(Scenedemo, OpenAssetImportFindsTheNffShowcasesMeshesAndFaces) {
+    DEMOTEST_REQUIRE_PROGRAM(assimp, "assimp", "assimp-utils");
+    ScratchDir dir;
+    platformtest::write_file(dir / "scene.nff", scenedemo_text({"nff"}));
+    // A raw import, so that the counts are the importer's own and no
+    // post-processing step splits or joins anything.
+    const ProgramRun run = run_program(dir.path(), assimp, {"info", "scene.nff", "-r", "-v"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    // The importer gathers the "p" polygons and, apart from them, the "pp"
+    // patches into one mesh per surface ("f"); every "s" and every "c"
+    // becomes a mesh of its own, tessellated into 5120 and 1024 triangles.
+    std::vector<int> expected = {
+        1,          // floor: "p" with the stone surface
+        box_faces,  // box: six "p" with the steel surface
+        1024,
+        1024,
+        5120,               // native cone, cylinder and sphere
+        red_patches,        // "pp" with the red surface
+        superquadric_mesh,  // "pp" with the glass surface
+        1,                  // the smooth triangle, "pp" with the green surface
+    };
+    std::vector<int> found = assimp_mesh_faces(run.out);
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected) << run.out;
+    EXPECT_EQ(figure_after(run.out, "Meshes"), 8);
+    EXPECT_EQ(figure_after(run.out, "Faces"), 1 + box_faces + 2 * 1024 + 5120 + patches);
+    EXPECT_EQ(figure_after(run.out, "Cameras"), 1);
+    EXPECT_EQ(figure_after(run.out, "Lights"), lights);
+}
+
+// ---- Polyray -------------------------------------------------------------
+
+Picture render_with_polyray(const std::string& text, ProgramRun* run) {
+    ScratchDir dir;
+    platformtest::write_file(dir / "scene.pi", text);
+    *run = run_program(dir.path(), POLYRAY_EXE, {"scene.pi"});
+    return platformtest::read_targa(dir / "out.tga");
+}
+
+TEST(Scenedemo, PolyrayStandInRendersThePolyrayShowcase) {
+    ProgramRun run;
+    const Picture image = render_with_polyray(scenedemo_text({"polyray"}), &run);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 240);
+    EXPECT_GT(distinct_colours(image), 100);
+}
+
+// ---- the same meshes through two renderers -------------------------------
+
+std::vector<bool> object_mask(const Picture& image) {
+    std::vector<bool> mask;
+    for (const auto& p : image.pixels) mask.push_back(p.r != 0 || p.g != 0 || p.b != 0);
+    return mask;
+}
+
+class MeshesAgreeAcrossRenderers : public ::testing::TestWithParam<PovraySyntax> {};
+
+// The sphere mesh and the superquadric on black, seen through one camera:
+// POV-Ray reads the camera as direction, right and up vectors, the
+// stand-in as from, at, up and angle, so equal masks show that the vectors
+// say what the Polyray viewpoint says and that both read the same meshes.
+TEST_P(MeshesAgreeAcrossRenderers, ObjectMasksCoverTheSamePixels) {
+    DEMOTEST_REQUIRE_PROGRAM(povray, "povray", "povray");
+    const PovraySyntax& syntax = GetParam();
+    constexpr int side = 128;
+    const PovrayRun pov = render_with_povray(
+        povray, syntax.preamble + scenedemo_text({"--meshes", syntax.name}), side, side);
+    ASSERT_EQ(pov.run.status, 0) << pov.run.err;
+    ProgramRun run;
+    const Picture poly = render_with_polyray(scenedemo_text({"--meshes", "polyray"}), &run);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(pov.image.width, side);
+    ASSERT_EQ(pov.image.height, side);
+    ASSERT_EQ(poly.width, side);
+    ASSERT_EQ(poly.height, side);
+
+    const std::vector<bool> a = object_mask(pov.image), b = object_mask(poly);
+    int agree = 0, in_a = 0, in_b = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        agree += a[k] == b[k];
+        in_a += a[k];
+        in_b += b[k];
+    }
+    const double agreement = static_cast<double>(agree) / (side * side);
+    RecordProperty("mask_agreement", std::to_string(agreement));
+    std::printf("masks agree on %d of %d pixels; objects cover %d (POV-Ray), %d (polyray)\n", agree,
+                side * side, in_a, in_b);
+    EXPECT_GE(agreement, 0.97);
+    // The objects fill a good part of the frame, so the agreement is not
+    // that of two black pictures.
+    EXPECT_GT(in_a, side * side / 5);
+    EXPECT_GT(in_b, side * side / 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenedemo, MeshesAgreeAcrossRenderers, ::testing::Values(povray2, povray1),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace demotest

@@ -1,0 +1,77 @@
+// scenedemo's command line: the format names it takes and how it refuses
+// the others.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "examples/programs.h"
+#include "platform/child_process.h"
+
+namespace demotest {
+namespace {
+
+const std::string usage =
+    "usage: scenedemo [--meshes] FORMAT, where FORMAT is one of: none nff povray1 polyray vivid "
+    "qrt rayshade povray2\n";
+
+struct Refused {
+    const char* why;
+    std::vector<std::string> args;
+};
+
+class RefusedCommandLine : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedCommandLine, PrintsTheFormatNamesOnStandardErrorWithStatus2) {
+    platformtest::ScratchDir dir;
+    const ProgramRun run = run_program(dir.path(), SCENEDEMO_EXE, GetParam().args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, usage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenedemo, RefusedCommandLine,
+                         ::testing::Values(Refused{"no_format", {}},
+                                           Refused{"unknown_format", {"povray3"}},
+                                           Refused{"format_in_capitals", {"NFF"}},
+                                           Refused{"flag_without_format", {"--meshes"}},
+                                           Refused{"flag_after_format", {"nff", "--meshes"}},
+                                           Refused{"two_formats", {"nff", "polyray"}}),
+                         [](const auto& info) { return std::string(info.param.why); });
+
+TEST(Scenedemo, FormatNoneWritesNothing) {
+    platformtest::ScratchDir dir;
+    for (const char* mode : {"", "--meshes"}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> args;
+        if (*mode) args.push_back(mode);
+        args.push_back("none");
+        const ProgramRun run = run_program(dir.path(), SCENEDEMO_EXE, args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// Vivid, QRT and Rayshade have no reader here; every format at least writes
+// its scene and ends cleanly, which under the sanitizers also runs every
+// writer the showcase uses.
+TEST(Scenedemo, EveryTextFormatWritesTheShowcaseAndEndsCleanly) {
+    platformtest::ScratchDir dir;
+    for (const char* format :
+         {"nff", "povray1", "polyray", "vivid", "qrt", "rayshade", "povray2"}) {
+        for (const char* mode : {"", "--meshes"}) {
+            SCOPED_TRACE(std::string(format) + " " + mode);
+            std::vector<std::string> args;
+            if (*mode) args.push_back(mode);
+            args.push_back(format);
+            const ProgramRun run = run_program(dir.path(), SCENEDEMO_EXE, args);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(!run.out.empty() && run.out.back() == '\n');
+        }
+    }
+}
+
+}  // namespace
+}  // namespace demotest
