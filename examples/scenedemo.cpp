@@ -6,9 +6,9 @@
 //
 // Every writer of the library appears: camera, background, lights,
 // surfaces, a floor polygon, a smooth patch, a box, a superquadric, and the
-// four curved primitives (cone, cylinder, sphere, torus) twice, in the
-// format's own statement in the back row and as the library's triangle mesh
-// in the front row.
+// four curved primitives (cone, cylinder, sphere, torus) twice: in the
+// back row in the format's own statement where it has one, in the front row
+// as the library's triangle mesh.
 //
 // With --meshes it writes only the front row's sphere mesh and the
 // superquadric, white on black through a square 128 by 128 camera: the
