@@ -202,6 +202,29 @@ TEST_P(PovrayReadsTheShowcase, WithoutErrorsOrWarningsOfItsOwn) {
 INSTANTIATE_TEST_SUITE_P(Scenedemo, PovrayReadsTheShowcase, ::testing::Values(povray1, povray2),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The 1.0 syntax states cones and cylinders as clipped quadrics turned into
+// place, the 2.0 syntax as cone statements; both must draw one picture.
+TEST(Scenedemo, BothPovraySyntaxesGiveTheSamePicture) {
+    DEMOTEST_REQUIRE_PROGRAM(povray, "povray", "povray");
+    const PovrayRun first =
+        render_with_povray(povray, povray1.preamble + scenedemo_text({"povray1"}), 320, 240);
+    const PovrayRun second = render_with_povray(povray, scenedemo_text({"povray2"}), 320, 240);
+    ASSERT_EQ(first.run.status, 0) << first.run.err;
+    ASSERT_EQ(second.run.status, 0) << second.run.err;
+    ASSERT_EQ(first.image.pixels.size(), second.image.pixels.size());
+    ASSERT_FALSE(first.image.pixels.empty());
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < first.image.pixels.size(); ++k) {
+        const auto& a = first.image.pixels[k];
+        const auto& b = second.image.pixels[k];
+        if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8)
+            ++differing;
+    }
+    // Today the pictures are identical; a cone 12 percent too short in
+    // either syntax changes about one pixel in 120.
+    EXPECT_LE(differing, first.image.pixels.size() / 400);
+}
+
 // ---- NFF -----------------------------------------------------------------
 
 int distinct_colours(const Picture& image) {
