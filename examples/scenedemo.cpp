@@ -14,6 +14,7 @@
 // superquadric, white on black through a square 128 by 128 camera: the
 // scene in which two renderers can be held against each other pixel by
 // pixel.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -160,5 +161,10 @@ int main(int argc, char** argv) {
         write_meshes_only();
     else
         write_showcase();
+    // The library never flushes or checks the caller's stream: that is ours.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "scenedemo: cannot write the scene: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

@@ -1,7 +1,10 @@
 // scenedemo's command line: the format names it takes and how it refuses
 // the others.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,19 @@ TEST(Scenedemo, EveryTextFormatWritesTheShowcaseAndEndsCleanly) {
             EXPECT_TRUE(!run.out.empty() && run.out.back() == '\n');
         }
     }
+}
+
+TEST(Scenedemo, AFullOutputIsReportedWithStatus1) {
+    platformtest::ScratchDir dir;
+    const std::string err = (dir.path() / "err").string();
+    const std::string command = std::string(SCENEDEMO_EXE) + " nff > /dev/full 2> '" + err + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::FILE* file = std::fopen(err.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(read_stream(file), "scenedemo: cannot write the scene: No space left on device\n");
+    std::fclose(file);
 }
 
 }  // namespace
