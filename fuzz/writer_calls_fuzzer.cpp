@@ -1,0 +1,671 @@
+// Fuzz target: every public operation of the library, called in the order
+// and with the arguments an input spells out (the byte code is described
+// in writer_calls.h).  The setters receive any value, zero and negative
+// resolutions, out-of-range format codes and the null stream included; the
+// writers receive any doubles, NaN, infinities, -0 and huge values
+// included, and polygons and patches of up to a few hundred corners.
+//
+// What must hold for every input:
+// - a call returns normally, unless it is one of the calls that end the run
+//   (a patch of other than three corners in a format whose patch is a
+//   triangle, a torus mesh whose axis is shorter than 1e-8); those are
+//   recognised here by the same rules before the call, and run in a child
+//   process instead, which must end with status 1 and exactly its message
+//   on the right streams;
+// - every byte written, on the captured stream or on standard output, is
+//   printable ASCII, a blank or a newline;
+// - the format none, and every code outside 0 to 7, writes nothing, and the
+//   vector, matrix and surface-point operations never write on the stream.
+//
+// Each input starts from the same context (capture stream, POV-Ray 1.0, no
+// surface name, resolution 1 by 1), except for the surface counter, which
+// the library never resets.  Resolutions stay at most 16 and the patches of
+// one input are budgeted, so an input runs in milliseconds; the surface
+// writer keeps every name it makes until exit, so an input makes only a few.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scenelib/scenelib.h"
+#include "writer_calls.h"
+
+using scenelib::Light;
+using scenelib::Mat4;
+using scenelib::SceneFormat;
+using scenelib::Vec4;
+using namespace writer_calls;
+
+namespace {
+
+constexpr int max_calls = 200;
+constexpr int max_surfaces = 4;
+constexpr long patch_budget = 4000;
+
+const char* const op_names[op_count] = {
+    "set_output_stream", "set_surface_name", "set_output_format", "set_mesh_resolution",
+    "write_viewpoint",   "write_light",      "write_background",  "write_surface",
+    "write_polygon",     "write_patch",      "write_cone",        "write_cone_mesh",
+    "write_box",         "write_sphere",     "write_sphere_mesh", "write_torus",
+    "write_torus_mesh",  "torus_point",      "superquadric point and normal",
+    "write_superquadric", "vector and matrix operations",
+};
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    bool empty() const { return pos_ >= size_; }
+    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+    double real() {
+        const std::uint8_t tag = byte();
+        if (tag < 0xC0) return (tag - 0x60) / 4.0;
+        if (tag < 0xE0) return special_reals()[tag - 0xC0];
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) bits |= std::uint64_t{byte()} << (8 * i);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    Vec4 vector() {
+        Vec4 v;
+        v.x = real();
+        v.y = real();
+        v.z = real();
+        v.w = real();
+        return v;
+    }
+    std::int16_t short_value() {
+        const std::uint8_t tag = byte();
+        if (tag < 0xF0) return static_cast<std::int16_t>(tag - 0x40);
+        if (tag < 0xFF) return special_shorts[tag - 0xF0];
+        const unsigned low = byte();
+        const unsigned high = byte();
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+    }
+    // Any 32-bit value: a short, or four raw bytes after a zero selector.
+    std::int32_t int_value() {
+        if (byte() % 4 != 0) return short_value();
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits |= std::uint32_t{byte()} << (8 * i);
+        return static_cast<std::int32_t>(bits);
+    }
+    int count() {
+        const std::uint8_t tag = byte();
+        if (tag < 0xC0) return tag % 16 - 2;
+        if (tag < 0xF0) return (tag - 0xC0) * 10 + byte() % 10;
+        return special_counts[tag % 8];
+    }
+    // n corners by one of the four modes of writer_calls.h.
+    std::vector<Vec4> corners(int n) {
+        std::vector<Vec4> out(static_cast<std::size_t>(n > 0 ? n : 0));
+        switch (byte() % 4) {
+        case 0:
+            for (Vec4& v : out) v = vector();
+            break;
+        case 1: {
+            const Vec4 centre = vector();
+            const double radius = real();
+            const int repeat = byte() % 8;
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                if (repeat > 0 && i > 0 && i % static_cast<std::size_t>(repeat) == 0) {
+                    out[i] = out[i - 1];
+                    continue;
+                }
+                const double a = 6.283185307179586 * static_cast<double>(i) /
+                                 static_cast<double>(out.size());
+                out[i] = Vec4{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a),
+                              centre.z, 1.0};
+            }
+            break;
+        }
+        case 2: {
+            const Vec4 only = vector();
+            for (Vec4& v : out) v = only;
+            break;
+        }
+        default: {
+            std::vector<Vec4> cycle(byte() % 8 + 1u);
+            for (Vec4& v : cycle) v = vector();
+            for (std::size_t i = 0; i < out.size(); ++i) out[i] = cycle[i % cycle.size()];
+            break;
+        }
+        }
+        return out;
+    }
+    Mat4 matrix() {
+        Mat4 m;
+        for (auto& row : m.m)
+            for (double& e : row) e = real();
+        return m;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+[[noreturn]] void finding(const std::string& where, const std::string& what) {
+    std::fprintf(stderr, "writer_calls_fuzzer: %s: %s\n", where.c_str(), what.c_str());
+    std::abort();
+}
+
+[[noreturn]] void finding(int call, Op op, const std::string& what) {
+    finding("call " + std::to_string(call) + " (" + op_names[op] + ")", what);
+}
+
+// What the context must hold after the setters called so far, by the
+// setters' own rules.
+struct Expected {
+    bool stream_is_stdout = false;
+    std::int16_t format = 2;
+    std::int16_t mesh_u = 1;
+    std::int16_t mesh_v = 1;
+
+    // Codes are compared as unsigned: anything outside 0 to 7 is none.
+    SceneFormat active() const {
+        const auto code = static_cast<std::uint16_t>(format);
+        return code <= 7 ? static_cast<SceneFormat>(code) : SceneFormat::none;
+    }
+    bool code_above_seven() const { return static_cast<std::uint16_t>(format) > 7; }
+};
+
+// The stream the library writes on, in memory.
+struct Capture {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = nullptr;
+
+    std::size_t length() {
+        std::fflush(file);
+        return size;
+    }
+};
+
+// Standard output goes to a scratch file for the whole run, so that what
+// the library writes with a null stream, and mat_print's listing, can be
+// checked like the capture.
+bool stdout_redirected = false;
+
+void redirect_stdout() {
+    std::FILE* scratch = std::tmpfile();
+    if (scratch == nullptr || dup2(fileno(scratch), STDOUT_FILENO) < 0) {
+        std::perror("writer_calls_fuzzer: cannot redirect standard output");
+        std::abort();
+    }
+    stdout_redirected = true;
+}
+
+std::string read_file(int fd) {
+    std::string text;
+    struct stat info;
+    if (fstat(fd, &info) != 0) return text;
+    text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = pread(fd, &text[done], text.size() - done, static_cast<off_t>(done));
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    text.resize(done);
+    return text;
+}
+
+std::string stdout_text() {
+    std::fflush(stdout);
+    return read_file(STDOUT_FILENO);
+}
+
+void clear_stdout() {
+    std::fflush(stdout);
+    if (ftruncate(STDOUT_FILENO, 0) != 0 || lseek(STDOUT_FILENO, 0, SEEK_SET) != 0) {
+        std::perror("writer_calls_fuzzer: cannot clear standard output");
+        std::abort();
+    }
+}
+
+// The offset of the first byte that is neither printable ASCII, a blank
+// nor a newline, or npos.  text[size] must be a NUL, as a memory stream and
+// a std::string keep it; strspn does the scan outside the instrumented code,
+// which would otherwise trace a comparison for every byte.
+std::size_t first_unprintable(const char* text, std::size_t size) {
+    static const std::string allowed = [] {
+        std::string set = "\n";
+        for (char c = 0x20; c < 0x7f; ++c) set += c;
+        return set;
+    }();
+    const std::size_t good = std::strspn(text, allowed.c_str());
+    return good < size ? good : std::string::npos;
+}
+
+// The text as a C string literal, shortened for a message.
+std::string quoted(const std::string& text) {
+    constexpr std::size_t shown = 400;
+    std::string out = "\"";
+    for (unsigned char c : text.substr(0, shown)) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c > 0x7e) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + (text.size() > shown ? "\"..." : "\"");
+}
+
+// The exit status the child's call ended with, kept from the exit call
+// itself: the handler runs before those of the fuzzing engine and the
+// sanitizers, which would otherwise report the exit as a fault.
+constexpr int returned_normally = 42;
+
+void leave_with_status(int status, void*) {
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+// A fork costs milliseconds next to the microseconds of a call, and the
+// engine soon finds the ending calls everywhere.  So each kind of ending
+// (call, format, stream, and the length of the message, which tells the
+// counts of one, two or three digits and their signs apart) is checked in
+// a child only its first few times; after that the call is recognised and
+// skipped, as the run would have ended there anyway.
+bool worth_a_child(Op op, const Expected& context, const std::string& message) {
+    static std::map<std::string, int> seen;
+    const std::string kind = std::to_string(op) + " " +
+                             std::to_string(static_cast<int>(context.active())) + " " +
+                             std::to_string(context.stream_is_stdout) + " " +
+                             std::to_string(message.size());
+    return ++seen[kind] <= 4;
+}
+
+// Runs a call that must end the run in a child process and checks that it
+// ends with status 1, stream_message on the library's stream and
+// stderr_message on standard error, and nothing else on either.
+void expect_exit(int call, Op op, const Expected& context, const std::function<void()>& body,
+                 const std::string& stream_message, const std::string& stderr_message) {
+    if (!worth_a_child(op, context, stream_message + stderr_message)) return;
+    std::FILE* stream = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    if (stream == nullptr || errors == nullptr) finding(call, op, "cannot make scratch files");
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) finding(call, op, "cannot fork");
+    if (pid == 0) {
+        dup2(fileno(errors), STDERR_FILENO);
+        if (context.stream_is_stdout) {
+            dup2(fileno(stream), STDOUT_FILENO);
+        } else {
+            std::freopen("/dev/null", "w", stdout);
+            scenelib::set_output_stream(stream);
+        }
+        on_exit(leave_with_status, nullptr);
+        body();
+        std::fflush(nullptr);
+        _exit(returned_normally);
+    }
+    // The engine's timer interrupts waiting now and then.
+    int wait_status = 0;
+    while (waitpid(pid, &wait_status, 0) < 0) {
+        if (errno != EINTR) finding(call, op, "cannot wait for the child");
+    }
+    const std::string stream_text = read_file(fileno(stream));
+    const std::string stderr_text = read_file(fileno(errors));
+    std::fclose(stream);
+    std::fclose(errors);
+    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 1 ||
+        stream_text != stream_message || stderr_text != stderr_message) {
+        std::string what = "expected the run to end with status 1, ";
+        what += WIFEXITED(wait_status) ? "got status " + std::to_string(WEXITSTATUS(wait_status))
+                                       : "got signal " + std::to_string(WTERMSIG(wait_status));
+        what += "; stream " + quoted(stream_text) + " (expected " + quoted(stream_message) + ")";
+        what += "; standard error " + quoted(stderr_text) + " (expected " +
+                quoted(stderr_message) + ")";
+        finding(call, op, what);
+    }
+}
+
+// The message write_patch ends the run with, or empty when it goes on.
+std::string patch_failure(SceneFormat format, int count) {
+    if (count == 3) return "";
+    switch (format) {
+    case SceneFormat::povray1:
+    case SceneFormat::povray2:
+        return "Smooth triangles must have 3 vertices\n";
+    case SceneFormat::polyray:
+    case SceneFormat::vivid:
+        return "Patches must have 3 vertices, input was " + std::to_string(count) + "\n";
+    case SceneFormat::rayshade:
+        return "Smooth triangles must have 3 vertices, not " + std::to_string(count) + "\n";
+    default:
+        return "";
+    }
+}
+
+// The torus mesh ends the run when its axis normalises from a length
+// below 1e-8 (a NaN length goes on).
+bool bad_torus_axis(const Vec4& normal) {
+    Vec4 copy = normal;
+    return scenelib::vec_normalize(&copy) < 1e-8;
+}
+
+const char* const matrix_titles[4] = {"", "m", "frame ", "to_world"};
+
+char surface_name[32];
+
+void run(const std::uint8_t* data, std::size_t size) {
+    Input in(data, size);
+    Expected context;
+    Capture capture;
+    capture.file = open_memstream(&capture.buffer, &capture.size);
+    if (capture.file == nullptr) std::abort();
+    scenelib::set_output_stream(capture.file);
+    scenelib::set_output_format(SceneFormat::povray1);
+    scenelib::set_surface_name(nullptr);
+    scenelib::set_mesh_resolution(1, 1);
+    bool stdout_used = false;
+    int surfaces = 0;
+    long patches_left = patch_budget;
+
+    // A mesh call runs only while the input's patch budget lasts.
+    auto afford = [&](long patches) {
+        if (patches > patches_left) return false;
+        patches_left -= patches;
+        return true;
+    };
+
+    for (int call = 0; call < max_calls && !in.empty(); ++call) {
+        const Op op = static_cast<Op>(in.byte() % op_count);
+        const long u = context.mesh_u, v = context.mesh_v;
+        // Whether the call may write on the stream in an active format: the
+        // arithmetic never does, and a setter's own text is none.
+        bool writer = op >= op_viewpoint && op <= op_superquadric && op != op_torus_point &&
+                      op != op_superquadric_math;
+        const std::size_t before = capture.length();
+        if (context.stream_is_stdout) stdout_used = true;
+
+        switch (op) {
+        case op_set_stream:
+            context.stream_is_stdout = in.byte() % 4 == 0;
+            scenelib::set_output_stream(context.stream_is_stdout ? nullptr : capture.file);
+            break;
+        case op_set_surface_name: {
+            const std::uint8_t n = in.byte();
+            if (n == 0) {
+                scenelib::set_surface_name(nullptr);
+                break;
+            }
+            const int length = n % 24;
+            for (int i = 0; i < length; ++i) surface_name[i] = static_cast<char>(0x20 + in.byte() % 95);
+            surface_name[length] = '\0';
+            scenelib::set_surface_name(surface_name);
+            break;
+        }
+        case op_set_format: {
+            const std::uint8_t b = in.byte();
+            const int pick = b & 0x0F;
+            const std::int16_t code = pick < 14 ? format_codes[pick] : in.short_value();
+            if (b & 0x10)
+                scenelib::set_output_format(static_cast<SceneFormat>(code));
+            else
+                scenelib::set_output_format(code);
+            context.format = code;
+            break;
+        }
+        case op_set_resolution: {
+            const std::int16_t new_u = resolution_value(in.byte());
+            const std::int16_t new_v = resolution_value(in.byte());
+            scenelib::set_mesh_resolution(new_u, new_v);
+            if (new_u > 0 && new_v > 0) {
+                context.mesh_u = new_u;
+                context.mesh_v = new_v;
+            }
+            break;
+        }
+        case op_viewpoint: {
+            const Vec4 from = in.vector(), at = in.vector();
+            Vec4 up = in.vector();
+            const double angle = in.real(), aspect = in.real(), hither = in.real();
+            const std::int16_t x_res = in.short_value(), y_res = in.short_value();
+            scenelib::write_viewpoint(&from, &at, &up, angle, aspect, hither, x_res, y_res);
+            break;
+        }
+        case op_light: {
+            const Vec4 v4 = in.vector();
+            const Light light{v4.x, v4.y, v4.z, v4.w};
+            scenelib::write_light(&light);
+            break;
+        }
+        case op_background: {
+            const Vec4 colour = in.vector();
+            scenelib::write_background(&colour);
+            break;
+        }
+        case op_surface: {
+            const Vec4 colour = in.vector();
+            double k[7];
+            for (double& x : k) x = in.real();
+            if (++surfaces > max_surfaces) break;
+            scenelib::write_surface(&colour, k[0], k[1], k[2], k[3], k[4], k[5], k[6]);
+            break;
+        }
+        case op_polygon: {
+            const int n = in.count();
+            const std::vector<Vec4> corners = in.corners(n);
+            scenelib::write_polygon(static_cast<std::int16_t>(n), corners.data());
+            break;
+        }
+        case op_patch: {
+            const int n = in.count();
+            const std::vector<Vec4> corners = in.corners(n);
+            const std::vector<Vec4> normals = in.corners(n);
+            const std::string failure = patch_failure(context.active(), n);
+            auto body = [&] {
+                scenelib::write_patch(static_cast<std::int16_t>(n), corners.data(),
+                                      normals.data());
+            };
+            if (failure.empty())
+                body();
+            else
+                expect_exit(call, op, context, body, failure, failure);
+            break;
+        }
+        case op_cone: {
+            Vec4 base = in.vector(), apex = in.vector();
+            const std::int16_t approximate = in.short_value();
+            if (afford(4 * u)) scenelib::write_cone(&base, &apex, approximate);
+            break;
+        }
+        case op_cone_mesh: {
+            const Vec4 base = in.vector(), apex = in.vector();
+            if (afford(4 * u)) scenelib::write_cone_mesh(&base, &apex);
+            break;
+        }
+        case op_box: {
+            const Vec4 a = in.vector(), b = in.vector();
+            scenelib::write_box(&a, &b);
+            break;
+        }
+        case op_sphere: {
+            const Vec4 sphere = in.vector();
+            const std::int16_t approximate = in.short_value();
+            if (afford(12 * u * v)) scenelib::write_sphere(&sphere, approximate);
+            break;
+        }
+        case op_sphere_mesh: {
+            const Vec4 sphere = in.vector();
+            if (afford(12 * u * v)) scenelib::write_sphere_mesh(&sphere);
+            break;
+        }
+        case op_torus:
+        case op_torus_mesh: {
+            const Vec4 centre = in.vector();
+            Vec4 normal = in.vector();
+            const double major = in.real(), minor = in.real();
+            const std::int16_t approximate = op == op_torus ? in.short_value() : 1;
+            // The mesh serves every format without a torus of its own,
+            // the format none included; codes above 7 write nothing.
+            const SceneFormat f = context.active();
+            const bool mesh = approximate != 0 ||
+                              (!context.code_above_seven() && f != SceneFormat::polyray &&
+                               f != SceneFormat::rayshade);
+            auto body = [&] {
+                if (op == op_torus)
+                    scenelib::write_torus(&centre, &normal, major, minor, approximate);
+                else
+                    scenelib::write_torus_mesh(&centre, &normal, major, minor);
+            };
+            if (mesh && bad_torus_axis(normal))
+                expect_exit(call, op, context, body, "", "Bad torus normal\n");
+            else if (afford(2 * u * v))
+                body();
+            break;
+        }
+        case op_torus_point: {
+            Mat4 frame;
+            if (in.byte() % 2 == 0) {
+                frame = in.matrix();
+            } else {
+                Mat4 to_local;
+                const Vec4 origin = in.vector();
+                Vec4 dir = in.vector();
+                scenelib::vec_normalize(&dir);
+                scenelib::mat_direction_frame(&to_local, &frame, &origin, &dir);
+            }
+            const double a = in.real(), b = in.real(), major = in.real(), minor = in.real();
+            Vec4 position{0, 0, 0, 0}, normal{0, 0, 0, 0};
+            scenelib::torus_point(&frame, a, b, major, minor, &position, &normal);
+            break;
+        }
+        case op_superquadric_math: {
+            double k[7];
+            for (double& x : k) x = in.real();
+            Vec4 point{0, 0, 0, 0}, normal{0, 0, 0, 0};
+            scenelib::superquadric_point(k[0], k[1], k[2], k[3], k[4], k[5], k[6], &point);
+            scenelib::superquadric_normal(k[0], k[1], k[2], k[3], k[4], k[5], k[6], &normal);
+            static_cast<void>(scenelib::signed_power(k[5], k[3]));
+            break;
+        }
+        case op_superquadric: {
+            const Vec4 centre = in.vector();
+            double k[5];
+            for (double& x : k) x = in.real();
+            if (afford(4 * u * (8 * v - 2)))
+                scenelib::write_superquadric(&centre, k[0], k[1], k[2], k[3], k[4]);
+            break;
+        }
+        case op_vector_math: {
+            Vec4 a = in.vector();
+            Mat4 m, n;
+            switch (in.byte() % 11) {
+            case 0:
+                scenelib::vec_normalize(&a);
+                break;
+            case 1:
+                scenelib::mat_zero(&m);
+                scenelib::mat_identity(&n);
+                break;
+            case 2:
+                scenelib::mat_translation(&m, &a);
+                scenelib::mat_scale(&n, &a);
+                break;
+            case 3: {
+                m = in.matrix();
+                Vec4 out;
+                scenelib::vec_transform(&out, &a, &m);
+                break;
+            }
+            case 4: {
+                m = in.matrix();
+                n = in.matrix();
+                Mat4 product;
+                scenelib::mat_multiply(&product, &m, &n);
+                break;
+            }
+            case 5: {
+                m = in.matrix();
+                scenelib::mat_print(matrix_titles[in.byte() % 4], &m);
+                stdout_used = true;
+                break;
+            }
+            case 6:
+                scenelib::mat_rotation_xyz(&m, in.int_value(), in.real());
+                break;
+            case 7:
+                scenelib::mat_rotation_axis(&m, &a, in.real());
+                break;
+            case 8: {
+                const Vec4 dir = in.vector();
+                scenelib::mat_direction_frame(&m, &n, &a, &dir);
+                break;
+            }
+            case 9: {
+                const int first = in.int_value();
+                const int second = in.int_value();
+                scenelib::vec_quarter_turn(&a, first, second);
+                break;
+            }
+            default:
+                static_cast<void>(scenelib::random_gaussian(in.int_value()));
+                break;
+            }
+            break;
+        }
+        case op_count:
+            break;
+        }
+
+        if (capture.length() != before && (!writer || context.active() == SceneFormat::none)) {
+            finding(call, op,
+                    "wrote " + quoted(std::string(capture.buffer + before, capture.size - before)) +
+                        (writer ? " in a format that writes nothing" : ", which writes no text"));
+        }
+    }
+
+    scenelib::set_output_stream(nullptr);
+    scenelib::set_surface_name(nullptr);
+    std::fclose(capture.file);
+    const std::size_t bad = first_unprintable(capture.buffer, capture.size);
+    if (bad != std::string::npos) {
+        const std::size_t from = bad > 40 ? bad - 40 : 0;
+        finding("after the last call",
+                "unprintable byte at offset " + std::to_string(bad) + " of the stream, after " +
+                    quoted(std::string(capture.buffer + from, bad - from + 1)));
+    }
+    std::free(capture.buffer);
+    if (stdout_used) {
+        const std::string text = stdout_text();
+        const std::size_t at = first_unprintable(text.data(), text.size());
+        if (at != std::string::npos)
+            finding("after the last call",
+                    "unprintable byte at offset " + std::to_string(at) + " of standard output");
+        clear_stdout();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    redirect_stdout();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!stdout_redirected) redirect_stdout();
+    run(data, size);
+    return 0;
+}
