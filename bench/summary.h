@@ -1,0 +1,50 @@
+// The usual console table, and the figures of every benchmark kept so that
+// a program can print its ratios after the last one.  A benchmark run with
+// repetitions is shown and kept as its median, which a busy machine
+// disturbs less than the mean.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class RunCollector : public benchmark::ConsoleReporter {
+public:
+    // Plain tabular text: the output usually goes to a log, not a terminal.
+    RunCollector() : benchmark::ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> shown;
+        for (const Run& run : runs) {
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (single || median) shown.push_back(run);
+        }
+        if (shown.empty()) return;
+        for (const Run& run : shown) {
+            if (run.error_occurred) continue;
+            // The name as registered, without "/real_time" or "_median".
+            auto& counters = counters_[run.run_name.function_name];
+            for (const auto& [name, counter] : run.counters) counters[name] = counter.value;
+        }
+        benchmark::ConsoleReporter::ReportRuns(shown);
+    }
+
+    // The counter's value as reported (rates are per second), or 0 when the
+    // benchmark did not run or failed.
+    double counter(const std::string& benchmark, const std::string& name) const {
+        const auto found = counters_.find(benchmark);
+        if (found == counters_.end()) return 0.0;
+        const auto value = found->second.find(name);
+        return value == found->second.end() ? 0.0 : value->second;
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> counters_;
+};
+
+}  // namespace bench
