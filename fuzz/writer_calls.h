@@ -17,11 +17,13 @@
 //            bytes, least significant first.
 //   count    one tag byte: below 0xC0 the value tag % 16 - 2; 0xC0 to 0xEF
 //            (tag - 0xC0) * 10 plus the next byte % 10, up to 479; 0xF0 and
-//            above one of -1, -32768, 3, 4, 1, 2, 0 and 300 in turn.
+//            above one of -1, -32768, 3, 4, 1, 32767, 0 and 300 in turn.
 //   vertices one mode byte, then per mode: 0 each corner as a vector; 1 a
 //            regular polygon from a centre vector, a radius real and a byte
 //            k that repeats every k-th corner; 2 one vector for every
-//            corner; 3 a byte k and k + 1 vectors repeated in turn.
+//            corner; 3 a byte k and k + 1 vectors repeated in turn.  A count
+//            of 32767 always takes mode 1 and the unit circle without
+//            repeats, whatever the bytes say.
 #pragma once
 
 #include <cmath>
@@ -112,7 +114,11 @@ constexpr std::int16_t special_shorts[15] = {
     0, -1, 1, -32768, 32767, -32767, 255, 256, 1000, 9999, -9999, 100, 3, 4, 2,
 };
 
-constexpr std::int16_t special_counts[8] = {-1, -32768, 3, 4, 1, 2, 0, 300};
+// 32767 is the largest polygon a caller can pass; its corners are always
+// those of a regular polygon, as a repeat pass over that many equal corners
+// takes seconds.
+constexpr int largest_count = 32767;
+constexpr std::int16_t special_counts[8] = {-1, -32768, 3, 4, 1, largest_count, 0, 300};
 
 // Builds inputs in the byte code above, for seed corpora and regression
 // inputs written by hand.

@@ -110,14 +110,22 @@ public:
     // n corners by one of the four modes of writer_calls.h.
     std::vector<Vec4> corners(int n) {
         std::vector<Vec4> out(static_cast<std::size_t>(n > 0 ? n : 0));
-        switch (byte() % 4) {
+        const int mode = byte() % 4;
+        switch (n == largest_count ? 1 : mode) {
         case 0:
             for (Vec4& v : out) v = vector();
             break;
         case 1: {
-            const Vec4 centre = vector();
-            const double radius = real();
-            const int repeat = byte() % 8;
+            Vec4 centre = vector();
+            double radius = real();
+            int repeat = byte() % 8;
+            if (n == largest_count) {
+                // Corners that all fall together would make the repeat
+                // pass quadratic; the unit circle keeps them apart.
+                centre = Vec4{0, 0, 0, 1};
+                radius = 1.0;
+                repeat = 0;
+            }
             for (std::size_t i = 0; i < out.size(); ++i) {
                 if (repeat > 0 && i > 0 && i % static_cast<std::size_t>(repeat) == 0) {
                     out[i] = out[i - 1];
@@ -268,11 +276,13 @@ std::string quoted(const std::string& text) {
     return out + (text.size() > shown ? "\"..." : "\"");
 }
 
-// The exit status the child's call ended with, kept from the exit call
-// itself: the handler runs before those of the fuzzing engine and the
-// sanitizers, which would otherwise report the exit as a fault.
+// What a child reports when its call returned instead of ending the run.
 constexpr int returned_normally = 42;
 
+// Registered last in the child, this runs first at exit, with the status
+// the library asked for: the fuzzing engine's own exit handler would
+// report any exit from a fuzz target as a fault, and the sanitizers' would
+// check the child for leaks.
 void leave_with_status(int status, void*) {
     std::fflush(nullptr);
     _exit(status);
@@ -355,6 +365,9 @@ std::string patch_failure(SceneFormat format, int count) {
         return "";
     }
 }
+
+// Bit for bit, so that NaN equals itself and -0 differs from 0.
+bool same(const Vec4& a, const Vec4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The torus mesh ends the run when its axis normalises from a length
 // below 1e-8 (a NaN length goes on).
@@ -441,7 +454,11 @@ void run(const std::uint8_t* data, std::size_t size) {
             Vec4 up = in.vector();
             const double angle = in.real(), aspect = in.real(), hither = in.real();
             const std::int16_t x_res = in.short_value(), y_res = in.short_value();
+            const Vec4 given = up;
             scenelib::write_viewpoint(&from, &at, &up, angle, aspect, hither, x_res, y_res);
+            const SceneFormat f = context.active();
+            if (f != SceneFormat::povray1 && f != SceneFormat::povray2 && !same(up, given))
+                finding(call, op, "changed up outside the POV-Ray formats");
             break;
         }
         case op_light: {
@@ -466,7 +483,7 @@ void run(const std::uint8_t* data, std::size_t size) {
         case op_polygon: {
             const int n = in.count();
             const std::vector<Vec4> corners = in.corners(n);
-            scenelib::write_polygon(static_cast<std::int16_t>(n), corners.data());
+            if (afford(n / 10)) scenelib::write_polygon(static_cast<std::int16_t>(n), corners.data());
             break;
         }
         case op_patch: {
@@ -474,6 +491,7 @@ void run(const std::uint8_t* data, std::size_t size) {
             const std::vector<Vec4> corners = in.corners(n);
             const std::vector<Vec4> normals = in.corners(n);
             const std::string failure = patch_failure(context.active(), n);
+            if (failure.empty() && !afford(n / 10)) break;
             auto body = [&] {
                 scenelib::write_patch(static_cast<std::int16_t>(n), corners.data(),
                                       normals.data());
@@ -487,7 +505,17 @@ void run(const std::uint8_t* data, std::size_t size) {
         case op_cone: {
             Vec4 base = in.vector(), apex = in.vector();
             const std::int16_t approximate = in.short_value();
-            if (afford(4 * u)) scenelib::write_cone(&base, &apex, approximate);
+            if (!afford(4 * u)) break;
+            const Vec4 given_base = base, given_apex = apex;
+            scenelib::write_cone(&base, &apex, approximate);
+            // Only the POV-Ray 1.0 statement exchanges the records, and
+            // only when the apex is the narrower end.
+            const bool exchange = approximate == 0 && !context.code_above_seven() &&
+                                  context.active() == SceneFormat::povray1 &&
+                                  given_apex.w < given_base.w;
+            if (exchange ? !(same(base, given_apex) && same(apex, given_base))
+                         : !(same(base, given_base) && same(apex, given_apex)))
+                finding(call, op, exchange ? "did not exchange base and apex" : "changed base or apex");
             break;
         }
         case op_cone_mesh: {
@@ -529,10 +557,18 @@ void run(const std::uint8_t* data, std::size_t size) {
                 else
                     scenelib::write_torus_mesh(&centre, &normal, major, minor);
             };
-            if (mesh && bad_torus_axis(normal))
+            if (mesh && bad_torus_axis(normal)) {
                 expect_exit(call, op, context, body, "", "Bad torus normal\n");
-            else if (afford(2 * u * v))
-                body();
+                break;
+            }
+            if (!afford(2 * u * v)) break;
+            // The mesh leaves the caller's axis unit, as vec_normalize
+            // makes it; the native statements leave it alone.
+            Vec4 expected = normal;
+            if (mesh) scenelib::vec_normalize(&expected);
+            body();
+            if (!same(normal, expected))
+                finding(call, op, mesh ? "left the axis other than unit" : "changed the axis");
             break;
         }
         case op_torus_point: {
