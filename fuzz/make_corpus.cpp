@@ -177,7 +177,8 @@ void write_call_seeds() {
         e.op(op_torus_mesh).vector(0, 0, 0, 1).vector(0, 0, -1, 0).real(1).real(1);
         e.op(op_cone).vector(0, 0, 0, 0).vector(0, 0, 1, 1).short_value(1);
         e.op(op_cone_mesh).vector(0, 0, 0, 1).vector(0, 0, 0, 1);
-        e.format(5).op(op_superquadric).vector(0, 0, 0, 1).real(1).real(2).real(3).real(3).real(0.25);
+        e.format(5).op(op_superquadric).vector(0, 0, 0, 1);
+        e.real(1).real(2).real(3).real(3).real(0.25);
         save(target, "meshes", e.bytes());
     }
     {
@@ -219,7 +220,8 @@ void write_call_seeds() {
         e.op(op_set_stream).byte(0).format(3);
         e.resolution(0, 5).resolution(5, 0).resolution(-1, -1).resolution(1, 1);
         e.op(op_sphere).vector(0, 0, 0, 1).short_value(1);
-        e.op(op_set_format).byte(14).short_value(-2).op(op_sphere).vector(0, 0, 0, 1).short_value(1);
+        e.op(op_set_format).byte(14).short_value(-2);
+        e.op(op_sphere).vector(0, 0, 0, 1).short_value(1);
         e.op(op_set_format).byte(0x10 | 12).op(op_surface).vector(1, 1, 1, 0);
         e.real(0).real(1).real(0).real(0).real(0).real(0).real(1);
         e.op(op_set_stream).byte(1).format(7).op(op_box).vector(0, 0, 0, 1).vector(1, 1, 1, 1);

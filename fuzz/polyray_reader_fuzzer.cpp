@@ -40,7 +40,8 @@ void check_message(const std::string& error) {
         finding("message is not FILE:LINE: text: " + error);
     for (const char c : error) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7e) finding("message has a byte that is not printable: " + error);
+        if (byte < 0x20 || byte > 0x7e)
+            finding("message has a byte that is not printable: " + error);
     }
 }
 
@@ -83,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     result.scene.camera.width = std::min(result.scene.camera.width, 3);
     result.scene.camera.height = std::min(result.scene.camera.height, 2);
     const polyray::Image image = polyray::render(result.scene);
-    if (image.rgb.size() != static_cast<std::size_t>(image.width) *
-                                static_cast<std::size_t>(image.height) * 3)
+    if (image.rgb.size() !=
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3)
         finding("image of the wrong size");
     return 0;
 }

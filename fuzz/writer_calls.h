@@ -35,33 +35,35 @@
 namespace writer_calls {
 
 enum Op : std::uint8_t {
-    op_set_stream,        // byte: 0 mod 4 selects standard output (null), else the capture
-    op_set_surface_name,  // byte n: 0 is null, else n % 24 printable bytes follow
-    op_set_format,        // byte: low 4 bits pick the code (format_codes), bit 4 the overload
-    op_set_resolution,    // two resolution bytes (resolution_value)
-    op_viewpoint,         // from, at, up vectors; angle, aspect, hither reals; two shorts
-    op_light,             // vector
-    op_background,        // vector
-    op_surface,           // colour vector, seven reals
-    op_polygon,           // count, vertices
-    op_patch,             // count, vertices, normals (as a second vertices block)
-    op_cone,              // base, apex vectors; short approximate
-    op_cone_mesh,         // base, apex vectors
-    op_box,               // two vectors
-    op_sphere,            // vector; short approximate
-    op_sphere_mesh,       // vector
-    op_torus,             // centre, normal vectors; two reals; short approximate
-    op_torus_mesh,        // centre, normal vectors; two reals
-    op_torus_point,       // sixteen reals of a frame; four reals a, b, R, r
-    op_superquadric_math, // five reals of shape, two angles
-    op_superquadric,      // centre vector; five reals
-    op_vector_math,       // byte selecting the operation, then its arguments
+    op_set_stream,         // byte: 0 mod 4 selects standard output (null), else the capture
+    op_set_surface_name,   // byte n: 0 is null, else n % 24 printable bytes follow
+    op_set_format,         // byte: low 4 bits pick the code (format_codes), bit 4 the overload
+    op_set_resolution,     // two resolution bytes (resolution_value)
+    op_viewpoint,          // from, at, up vectors; angle, aspect, hither reals; two shorts
+    op_light,              // vector
+    op_background,         // vector
+    op_surface,            // colour vector, seven reals
+    op_polygon,            // count, vertices
+    op_patch,              // count, vertices, normals (as a second vertices block)
+    op_cone,               // base, apex vectors; short approximate
+    op_cone_mesh,          // base, apex vectors
+    op_box,                // two vectors
+    op_sphere,             // vector; short approximate
+    op_sphere_mesh,        // vector
+    op_torus,              // centre, normal vectors; two reals; short approximate
+    op_torus_mesh,         // centre, normal vectors; two reals
+    op_torus_point,        // byte: even, 16 reals of a frame, odd, its origin and axis
+                           // vectors; then the reals a, b, R, r
+    op_superquadric_math,  // seven reals: three radii, two exponents, two angles
+    op_superquadric,       // centre vector; five reals
+    op_vector_math,        // a vector, a byte selecting the operation, its arguments
     op_count
 };
 
 // The codes op_set_format passes, by the low four bits of its byte; 14 and
 // 15 read a short instead.  259 and -32765 have the low byte of Polyray.
-constexpr std::int16_t format_codes[14] = {0, 1, 2, 3, 4, 5, 6, 7, 8, -1, -32768, 32767, 259, -32765};
+constexpr std::int16_t format_codes[14] = {0, 1, 2,  3,      4,     5,   6,
+                                           7, 8, -1, -32768, 32767, 259, -32765};
 
 // The resolution a byte asks for: -6 to 17, the values above 16 clamped,
 // so that every mesh of an input stays small; 0xF0 and above give -32768.
@@ -161,8 +163,9 @@ public:
     Encoder& corners_given() { return byte(0); }
     Encoder& format(int code_index) { return op(op_set_format).byte(code_index); }
     Encoder& resolution(int u, int v) {
-        return op(op_set_resolution).byte(static_cast<std::uint8_t>(u + 6)).byte(
-            static_cast<std::uint8_t>(v + 6));
+        return op(op_set_resolution)
+            .byte(static_cast<std::uint8_t>(u + 6))
+            .byte(static_cast<std::uint8_t>(v + 6));
     }
     const std::string& bytes() const { return bytes_; }
 

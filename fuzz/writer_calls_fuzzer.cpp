@@ -53,12 +53,27 @@ constexpr int max_surfaces = 4;
 constexpr long patch_budget = 4000;
 
 const char* const op_names[op_count] = {
-    "set_output_stream", "set_surface_name", "set_output_format", "set_mesh_resolution",
-    "write_viewpoint",   "write_light",      "write_background",  "write_surface",
-    "write_polygon",     "write_patch",      "write_cone",        "write_cone_mesh",
-    "write_box",         "write_sphere",     "write_sphere_mesh", "write_torus",
-    "write_torus_mesh",  "torus_point",      "superquadric point and normal",
-    "write_superquadric", "vector and matrix operations",
+    "set_output_stream",
+    "set_surface_name",
+    "set_output_format",
+    "set_mesh_resolution",
+    "write_viewpoint",
+    "write_light",
+    "write_background",
+    "write_surface",
+    "write_polygon",
+    "write_patch",
+    "write_cone",
+    "write_cone_mesh",
+    "write_box",
+    "write_sphere",
+    "write_sphere_mesh",
+    "write_torus",
+    "write_torus_mesh",
+    "torus_point",
+    "superquadric point and normal",
+    "write_superquadric",
+    "vector and matrix operations",
 };
 
 class Input {
@@ -131,8 +146,8 @@ public:
                     out[i] = out[i - 1];
                     continue;
                 }
-                const double a = 6.283185307179586 * static_cast<double>(i) /
-                                 static_cast<double>(out.size());
+                const double a =
+                    6.283185307179586 * static_cast<double>(i) / static_cast<double>(out.size());
                 out[i] = Vec4{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a),
                               centre.z, 1.0};
             }
@@ -296,10 +311,9 @@ void leave_with_status(int status, void*) {
 // skipped, as the run would have ended there anyway.
 bool worth_a_child(Op op, const Expected& context, const std::string& message) {
     static std::map<std::string, int> seen;
-    const std::string kind = std::to_string(op) + " " +
-                             std::to_string(static_cast<int>(context.active())) + " " +
-                             std::to_string(context.stream_is_stdout) + " " +
-                             std::to_string(message.size());
+    const std::string kind =
+        std::to_string(op) + " " + std::to_string(static_cast<int>(context.active())) + " " +
+        std::to_string(context.stream_is_stdout) + " " + std::to_string(message.size());
     return ++seen[kind] <= 4;
 }
 
@@ -337,14 +351,14 @@ void expect_exit(int call, Op op, const Expected& context, const std::function<v
     const std::string stderr_text = read_file(fileno(errors));
     std::fclose(stream);
     std::fclose(errors);
-    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 1 ||
-        stream_text != stream_message || stderr_text != stderr_message) {
+    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 1 || stream_text != stream_message ||
+        stderr_text != stderr_message) {
         std::string what = "expected the run to end with status 1, ";
         what += WIFEXITED(wait_status) ? "got status " + std::to_string(WEXITSTATUS(wait_status))
                                        : "got signal " + std::to_string(WTERMSIG(wait_status));
         what += "; stream " + quoted(stream_text) + " (expected " + quoted(stream_message) + ")";
-        what += "; standard error " + quoted(stderr_text) + " (expected " +
-                quoted(stderr_message) + ")";
+        what += "; standard error " + quoted(stderr_text) + " (expected " + quoted(stderr_message) +
+                ")";
         finding(call, op, what);
     }
 }
@@ -423,7 +437,8 @@ void run(const std::uint8_t* data, std::size_t size) {
                 break;
             }
             const int length = n % 24;
-            for (int i = 0; i < length; ++i) surface_name[i] = static_cast<char>(0x20 + in.byte() % 95);
+            for (int i = 0; i < length; ++i)
+                surface_name[i] = static_cast<char>(0x20 + in.byte() % 95);
             surface_name[length] = '\0';
             scenelib::set_surface_name(surface_name);
             break;
@@ -483,7 +498,8 @@ void run(const std::uint8_t* data, std::size_t size) {
         case op_polygon: {
             const int n = in.count();
             const std::vector<Vec4> corners = in.corners(n);
-            if (afford(n / 10)) scenelib::write_polygon(static_cast<std::int16_t>(n), corners.data());
+            if (afford(n / 10))
+                scenelib::write_polygon(static_cast<std::int16_t>(n), corners.data());
             break;
         }
         case op_patch: {
@@ -493,8 +509,7 @@ void run(const std::uint8_t* data, std::size_t size) {
             const std::string failure = patch_failure(context.active(), n);
             if (failure.empty() && !afford(n / 10)) break;
             auto body = [&] {
-                scenelib::write_patch(static_cast<std::int16_t>(n), corners.data(),
-                                      normals.data());
+                scenelib::write_patch(static_cast<std::int16_t>(n), corners.data(), normals.data());
             };
             if (failure.empty())
                 body();
@@ -515,7 +530,8 @@ void run(const std::uint8_t* data, std::size_t size) {
                                   given_apex.w < given_base.w;
             if (exchange ? !(same(base, given_apex) && same(apex, given_base))
                          : !(same(base, given_base) && same(apex, given_apex)))
-                finding(call, op, exchange ? "did not exchange base and apex" : "changed base or apex");
+                finding(call, op,
+                        exchange ? "did not exchange base and apex" : "changed base or apex");
             break;
         }
         case op_cone_mesh: {
@@ -548,9 +564,9 @@ void run(const std::uint8_t* data, std::size_t size) {
             // The mesh serves every format without a torus of its own,
             // the format none included; codes above 7 write nothing.
             const SceneFormat f = context.active();
-            const bool mesh = approximate != 0 ||
-                              (!context.code_above_seven() && f != SceneFormat::polyray &&
-                               f != SceneFormat::rayshade);
+            const bool mesh =
+                approximate != 0 || (!context.code_above_seven() && f != SceneFormat::polyray &&
+                                     f != SceneFormat::rayshade);
             auto body = [&] {
                 if (op == op_torus)
                     scenelib::write_torus(&centre, &normal, major, minor, approximate);

@@ -5,9 +5,9 @@
 // allocation; the torus and the superquadric compute every corner afresh.
 // The stream counts the lines on their way to /dev/null, so the test also
 // sees that every patch was written, one Polyray line each.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,8 +93,8 @@ TEST_P(LargeMeshTest, FinishesUnderATightAddressSpaceLimit) {
         CountingSink counter;
         counter.fd = open("/dev/null", O_WRONLY);
         if (counter.fd < 0) std::_Exit(3);
-        std::FILE* sink =
-            fopencookie(&counter, "w", cookie_io_functions_t{nullptr, count_and_discard, nullptr, nullptr});
+        std::FILE* sink = fopencookie(
+            &counter, "w", cookie_io_functions_t{nullptr, count_and_discard, nullptr, nullptr});
         if (sink == nullptr) std::_Exit(3);
         scenelib::set_output_stream(sink);
         scenelib::set_output_format(SceneFormat::polyray);
