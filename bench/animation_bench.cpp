@@ -286,17 +286,15 @@ void print_summary(const bench::RunCollector& runs) {
     line("renaming: system(\"ren ...\")", runs.counter("driver_steps", "ren_s_per_frame"));
     line("assembling: system(\"dta out*.tga\") / 60",
          runs.counter("driver_steps", "dta_s_per_frame"));
-    std::printf("  %-46s %8.3f ms\n", "scene writing alone, many runs in process", writing * 1e3);
+    std::printf("  %-46s %8.3f ms\n", "scene writing alone, in process (CPU time)", writing * 1e3);
 }
 
 }  // namespace
 
-// Wall-clock time: the outside programs run in processes of their own.
-BENCHMARK(scene_writing)
-    ->UseRealTime()
-    ->MinTime(0.2)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMillisecond);
+// The scene writing alone in this thread's CPU time, the steadier figure
+// on a busy machine; the runs in wall-clock time, as the outside programs
+// run in processes of their own.
+BENCHMARK(scene_writing)->MinTime(0.2)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_run)->UseRealTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(driver_steps)
     ->UseRealTime()
