@@ -16,16 +16,25 @@ std::int16_t kept[INT16_MAX];
 Vec4 difference(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0}; }
 
 // One pass over the corners, dropping each one that lies closer than 1e-8
-// to its successor (the last one is compared with the first).  After a
-// removal the corner that moves into place is not compared again, so
-// P, P, P, Q keeps one repeat.  Returns the number of corners kept.
-int drop_repeated_corners(int n, const Vec4* vertices) {
-    for (int i = 0; i < n; ++i) kept[i] = static_cast<std::int16_t>(i);
-    for (int i = 0; i < n; ++i) {
-        Vec4 d = difference(vertices[kept[i]], vertices[kept[(i + 1) % n]]);
+// to its successor in the working list (the last one is compared with the
+// first one kept).  After a removal the corner that moves into its place
+// is passed over without a comparison, so P, P, P, Q keeps one repeat.
+// Since removals only ever happen at the current place, the successor is
+// simply the next corner of the caller's array, which keeps the pass
+// linear.  Returns the number of corners kept.
+int drop_repeated_corners(int count, const Vec4* vertices) {
+    int n = 0;
+    int j = 0;
+    while (j < count) {
+        const Vec4& successor =
+            j + 1 < count ? vertices[j + 1] : vertices[n > 0 ? kept[0] : j];
+        Vec4 d = difference(vertices[j], successor);
         if (vec_normalize(&d) < 1e-8) {
-            for (int k = i; k + 1 < n; ++k) kept[k] = kept[k + 1];
-            --n;
+            if (j + 1 < count) kept[n++] = static_cast<std::int16_t>(j + 1);
+            j += 2;
+        } else {
+            kept[n++] = static_cast<std::int16_t>(j);
+            j += 1;
         }
     }
     return n;

@@ -118,6 +118,43 @@ TEST(WritePolygon, DuplicatePass) {
     }
 }
 
+// The duplicate pass as a list that shrinks in place, step by step: the
+// writer's linear pass must keep exactly the same corners.
+std::vector<Vec4> shrinking_list_pass(std::vector<Vec4> list) {
+    std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec4 &a = list[i], &b = list[(i + 1) % n];
+        Vec4 d{a.x - b.x, a.y - b.y, a.z - b.z, 0};
+        if (scenelib::vec_normalize(&d) < 1e-8) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            --n;
+        }
+    }
+    return list;
+}
+
+TEST(WritePolygon, DuplicatePassAgreesWithTheShrinkingList) {
+    // Corners drawn from three places, so that runs of repeats of every
+    // length and at the closing edge are common.
+    const Vec4 places[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    std::uint32_t state = 1;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<Vec4> corners(1 + round % 9);
+        for (Vec4& c : corners) {
+            state = state * 1664525u + 1013904223u;
+            c = places[(state >> 16) % 3];
+        }
+        const std::vector<Vec4> kept = shrinking_list_pass(corners);
+        std::string expected;
+        if (kept.size() >= 3) {
+            expected = "p " + std::to_string(kept.size()) + "\n";
+            for (const Vec4& c : kept)
+                expected += std::to_string(int(c.x)) + " " + std::to_string(int(c.y)) + " 0\n";
+        }
+        ASSERT_EQ(polygon_text(SceneFormat::nff, corners), expected) << "round " << round;
+    }
+}
+
 TEST(WritePolygon, NegativeCountWritesNothing) {
     scenetest::SceneCapture capture;
     scenelib::set_output_format(SceneFormat::nff);
