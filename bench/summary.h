@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,10 @@ public:
         for (const Run& run : runs) {
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median) shown.push_back(run);
+            // A failure is shown once, with its message, whatever the repetitions.
+            const bool failure =
+                run.error_occurred && failed_.insert(run.run_name.function_name).second;
+            if (single || median || failure) shown.push_back(run);
         }
         if (shown.empty()) return;
         for (const Run& run : shown) {
@@ -45,6 +49,7 @@ public:
 
 private:
     std::map<std::string, std::map<std::string, double>> counters_;
+    std::set<std::string> failed_;
 };
 
 }  // namespace bench
