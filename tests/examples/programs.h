@@ -13,54 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/programs.h"
+
 namespace demotest {
 
-struct ProgramRun {
-    int status = -1;  // exit status, or -1 when the program did not exit normally
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
-
-inline std::string read_stream(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    return text;
-}
-
-// Runs program (a path) with args in dir, with the given variables added to
-// its environment, and waits for it.
-inline ProgramRun run_program(const std::filesystem::path& dir, const std::string& program,
-                              const std::vector<std::string>& args,
-                              const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    if (!out || !err) std::abort();
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(127);
-        ::dup2(::fileno(out), 1);
-        ::dup2(::fileno(err), 2);
-        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ProgramRun run;
-    int raw = 0;
-    if (pid > 0 && ::waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
-    run.out = read_stream(out);
-    run.err = read_stream(err);
-    std::fclose(out);
-    std::fclose(err);
-    return run;
-}
+using scenetest::ProgramRun;
+using scenetest::run_program;
 
 // The full path of an executable named name on PATH, or "" when there is none.
 inline std::string find_on_path(const std::string& name) {

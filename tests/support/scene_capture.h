@@ -10,19 +10,9 @@
 #include <string>
 
 #include "scenelib/scenelib.h"
+#include "support/streams.h"
 
 namespace scenetest {
-
-// Everything written to a stream, read back from the start.
-inline std::string read_all(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    return text;
-}
 
 // Selects a fresh in-memory stream as the library's output for the life of
 // the object, and gives back what was written to it.
