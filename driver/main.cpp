@@ -55,8 +55,7 @@ bool run(const char* command) {
         std::fprintf(stderr, "superq: \"%s\" failed with status %d\n", command,
                      WEXITSTATUS(status));
     } else if (WIFSIGNALED(status)) {
-        std::fprintf(stderr, "superq: \"%s\" was ended by signal %d\n", command,
-                     WTERMSIG(status));
+        std::fprintf(stderr, "superq: \"%s\" was ended by signal %d\n", command, WTERMSIG(status));
     } else {
         std::fprintf(stderr, "superq: \"%s\" failed with status %d\n", command, status);
     }

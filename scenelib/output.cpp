@@ -52,7 +52,8 @@ void pad_to_width(std::string& out, std::size_t start, const Conversion& conv) {
     out.insert(at, fill, conv.zero_pad ? '0' : ' ');
 }
 
-void append_number(std::string& out, char conversion, const Conversion& conv, const FormatArg& arg) {
+void append_number(std::string& out, char conversion, const Conversion& conv,
+                   const FormatArg& arg) {
     const std::size_t start = out.size();
     out.resize(start + number_room);
     std::size_t length;

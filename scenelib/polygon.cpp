@@ -26,8 +26,7 @@ int drop_repeated_corners(int count, const Vec4* vertices) {
     int n = 0;
     int j = 0;
     while (j < count) {
-        const Vec4& successor =
-            j + 1 < count ? vertices[j + 1] : vertices[n > 0 ? kept[0] : j];
+        const Vec4& successor = j + 1 < count ? vertices[j + 1] : vertices[n > 0 ? kept[0] : j];
         Vec4 d = difference(vertices[j], successor);
         if (vec_normalize(&d) < 1e-8) {
             if (j + 1 < count) kept[n++] = static_cast<std::int16_t>(j + 1);

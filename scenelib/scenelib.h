@@ -21,7 +21,6 @@
 namespace scenelib {
 
 using vecmath::Mat4;
-using vecmath::Vec4;
 using vecmath::mat_direction_frame;
 using vecmath::mat_identity;
 using vecmath::mat_multiply;
@@ -32,6 +31,7 @@ using vecmath::mat_scale;
 using vecmath::mat_translation;
 using vecmath::mat_zero;
 using vecmath::random_gaussian;
+using vecmath::Vec4;
 using vecmath::vec_normalize;
 using vecmath::vec_quarter_turn;
 using vecmath::vec_transform;
@@ -121,12 +121,11 @@ void write_sphere_mesh(const Vec4* sphere);
 void write_torus(const Vec4* center, Vec4* normal, double major_radius, double minor_radius,
                  std::int16_t approximate);
 // 2 * mesh_u * mesh_v patches.
-void write_torus_mesh(const Vec4* center, Vec4* normal, double major_radius,
-                      double minor_radius);
+void write_torus_mesh(const Vec4* center, Vec4* normal, double major_radius, double minor_radius);
 // Position and unit normal at tube angle a and sweep angle b of the torus
 // in its own frame, carried into the scene by frame.
-void torus_point(const Mat4* frame, double a, double b, double major_radius,
-                 double minor_radius, Vec4* position, Vec4* normal);
+void torus_point(const Mat4* frame, double a, double b, double major_radius, double minor_radius,
+                 Vec4* position, Vec4* normal);
 
 // --- Superquadric --------------------------------------------------------
 

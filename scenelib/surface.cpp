@@ -46,8 +46,8 @@ const char* generate_name() {
 }
 
 void write_povray(const char* name, SceneFormat format, const Vec4& c, double ambient,
-                  double diffuse, double reflection, double specular, double p,
-                  double transmission, double ior) {
+                  double diffuse, double reflection, double specular, double p, double transmission,
+                  double ior) {
     const bool pov2 = format == SceneFormat::povray2;
     emit("#declare %s = texture {\n", name);
     if (pov2) emit("   pigment {\n");
@@ -87,8 +87,8 @@ void write_surface(const Vec4* color, double ambient, double diffuse, double ref
         break;
     case SceneFormat::povray1:
     case SceneFormat::povray2:
-        write_povray(name, format, *color, ambient, diffuse, reflection, specular, p,
-                     transmission, ior);
+        write_povray(name, format, *color, ambient, diffuse, reflection, specular, p, transmission,
+                     ior);
         break;
     case SceneFormat::polyray:
         // Polyray takes the highlight angle itself, not an exponent.
@@ -111,7 +111,8 @@ void write_surface(const Vec4* color, double ambient, double diffuse, double ref
         emit("   ambient = %g %g %g;\n", ambient * r, ambient * g, ambient * b);
         emit("   diffuse = %g %g %g;\n", diffuse * r, diffuse * g, diffuse * b);
         if (specular != 0.0) emit("   shine = %g %g %g %g;\n", p, specular, specular, specular);
-        if (reflection != 0.0) emit("   specular = %g %g %g;\n", reflection, reflection, reflection);
+        if (reflection != 0.0)
+            emit("   specular = %g %g %g;\n", reflection, reflection, reflection);
         if (transmission != 0.0) {
             emit("   transparent = %g %g %g;\n", transmission * r, transmission * g,
                  transmission * b);

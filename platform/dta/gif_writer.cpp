@@ -1,8 +1,7 @@
 #include "gif_writer.h"
 
-#include <unistd.h>
-
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -24,7 +23,8 @@ void check(GifFileType* gif, int status, const char* what) {
 void put_loop_extension(GifFileType* gif) {
     static const GifByteType name[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     static const GifByteType loop[] = {1, 0, 0};
-    check(gif, EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), "cannot write the loop extension");
+    check(gif, EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE),
+          "cannot write the loop extension");
     check(gif, EGifPutExtensionBlock(gif, sizeof name, name), "cannot write the loop extension");
     check(gif, EGifPutExtensionBlock(gif, sizeof loop, loop), "cannot write the loop extension");
     check(gif, EGifPutExtensionTrailer(gif), "cannot write the loop extension");
@@ -41,7 +41,8 @@ GifAnimation::GifAnimation(int fd, int width, int height) {
     }
     EGifSetGifVersion(gif_, true);
     // No global colour map: every frame carries the palette made for it.
-    check(gif_, EGifPutScreenDesc(gif_, width, height, 8, 0, nullptr), "cannot write the GIF screen");
+    check(gif_, EGifPutScreenDesc(gif_, width, height, 8, 0, nullptr),
+          "cannot write the GIF screen");
     put_loop_extension(gif_);
 }
 
@@ -50,7 +51,8 @@ GifAnimation::~GifAnimation() {
 }
 
 void GifAnimation::add(const Frame& frame) {
-    const std::size_t n = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
+    const std::size_t n =
+        static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
     std::vector<GifByteType> red(n), green(n), blue(n), indices(n);
     for (std::size_t i = 0; i < n; ++i) {
         red[i] = frame.rgb[3 * i];
@@ -59,7 +61,9 @@ void GifAnimation::add(const Frame& frame) {
     }
     int colours = 256;
     GifColorType palette[256] = {};
-    if (GifQuantizeBuffer(static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height), &colours, red.data(), green.data(), blue.data(), indices.data(), palette) != GIF_OK)
+    if (GifQuantizeBuffer(static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height),
+                          &colours, red.data(), green.data(), blue.data(), indices.data(),
+                          palette) != GIF_OK)
         throw GifError("cannot reduce a frame to 256 colours");
 
     GraphicsControlBlock control{};
@@ -69,7 +73,10 @@ void GifAnimation::add(const Frame& frame) {
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType control_bytes[4];
     const auto control_size = EGifGCBToExtension(&control, control_bytes);
-    check(gif_, EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(control_size), control_bytes), "cannot write a frame's delay");
+    check(gif_,
+          EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(control_size),
+                           control_bytes),
+          "cannot write a frame's delay");
 
     ColorMapObject* map = GifMakeMapObject(256, palette);
     if (!map) throw GifError("cannot write a frame: out of memory");
@@ -77,7 +84,10 @@ void GifAnimation::add(const Frame& frame) {
     GifFreeMapObject(map);  // the image description keeps a copy
     check(gif_, status, "cannot write a frame");
     for (int y = 0; y < frame.height; ++y)
-        check(gif_, EGifPutLine(gif_, indices.data() + static_cast<std::size_t>(y) * frame.width, frame.width), "cannot write a frame");
+        check(gif_,
+              EGifPutLine(gif_, indices.data() + static_cast<std::size_t>(y) * frame.width,
+                          frame.width),
+              "cannot write a frame");
 }
 
 void GifAnimation::finish() {

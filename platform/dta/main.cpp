@@ -56,7 +56,9 @@ void assemble(const std::vector<std::string>& frames, const std::string& output)
         for (std::size_t i = 1; i < frames.size(); ++i) {
             const dta::Frame frame = load(frames[i]);
             if (frame.width != first.width || frame.height != first.height)
-                throw Failure{"dta: " + frames[i] + " is " + std::to_string(frame.width) + " by " + std::to_string(frame.height) + ", but " + frames.front() + " is " + std::to_string(first.width) + " by " + std::to_string(first.height)};
+                throw Failure{"dta: " + frames[i] + " is " + std::to_string(frame.width) + " by " +
+                              std::to_string(frame.height) + ", but " + frames.front() + " is " +
+                              std::to_string(first.width) + " by " + std::to_string(first.height)};
             gif.add(frame);
         }
         gif.finish();
@@ -85,7 +87,9 @@ int main(int argc, char** argv) {
     std::sort(frames.begin(), frames.end());
     const std::string output = directory_of(frames.front()) + "out.gif";
     try {
-        if (frames.size() > max_frames) throw Failure{"dta: " + std::to_string(frames.size()) + " frames is beyond the limit of " + std::to_string(max_frames)};
+        if (frames.size() > max_frames)
+            throw Failure{"dta: " + std::to_string(frames.size()) +
+                          " frames is beyond the limit of " + std::to_string(max_frames)};
         assemble(frames, output);
     } catch (const Failure& f) {
         std::fprintf(stderr, "%s\n", f.message.c_str());

@@ -24,8 +24,10 @@ bool crosses(const Bounds& box, const Ray& ray, Vec3 inv, double t_min, double t
     const double tx1 = (box.lo.x - ray.origin.x) * inv.x, tx2 = (box.hi.x - ray.origin.x) * inv.x;
     const double ty1 = (box.lo.y - ray.origin.y) * inv.y, ty2 = (box.hi.y - ray.origin.y) * inv.y;
     const double tz1 = (box.lo.z - ray.origin.z) * inv.z, tz2 = (box.hi.z - ray.origin.z) * inv.z;
-    double lo = std::fmax(t_min, std::fmax(std::fmin(tx1, tx2), std::fmax(std::fmin(ty1, ty2), std::fmin(tz1, tz2))));
-    double hi = std::fmin(t_max, std::fmin(std::fmax(tx1, tx2), std::fmin(std::fmax(ty1, ty2), std::fmax(tz1, tz2))));
+    double lo = std::fmax(
+        t_min, std::fmax(std::fmin(tx1, tx2), std::fmax(std::fmin(ty1, ty2), std::fmin(tz1, tz2))));
+    double hi = std::fmin(
+        t_max, std::fmin(std::fmax(tx1, tx2), std::fmin(std::fmax(ty1, ty2), std::fmax(tz1, tz2))));
     return lo <= hi;
 }
 
@@ -64,7 +66,9 @@ void Bvh::build(std::uint32_t start, std::uint32_t count, int depth) {
         return;
     }
     const Vec3 extent = centre_box.hi - centre_box.lo;
-    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0
+                     : extent.y >= extent.z                       ? 1
+                                                                  : 2;
     const std::uint32_t half = count / 2;
     auto first = order_.begin() + start;
     // The object index breaks ties so that the order is strict and total.

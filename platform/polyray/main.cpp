@@ -39,7 +39,8 @@ std::string read_file(const char* path) {
     while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
         if (text.size() + got > max_scene_bytes) {
             std::fclose(in);
-            fail(std::string("polyray: ") + path + " is larger than the limit of " + std::to_string(max_scene_bytes >> 20) + " MiB");
+            fail(std::string("polyray: ") + path + " is larger than the limit of " +
+                 std::to_string(max_scene_bytes >> 20) + " MiB");
         }
         text.append(chunk, got);
     }
@@ -55,7 +56,8 @@ std::string read_file(const char* path) {
 void write_output(const polyray::Image& image) {
     char temp_name[] = "out.tga.XXXXXX";
     const int fd = ::mkstemp(temp_name);
-    if (fd < 0) fail(std::string("polyray: cannot write ") + output_name + ": " + std::strerror(errno));
+    if (fd < 0)
+        fail(std::string("polyray: cannot write ") + output_name + ": " + std::strerror(errno));
     // mkstemp makes the file private to us; give it the mode any new file
     // of ours would have.
     const mode_t mask = ::umask(0);
@@ -87,7 +89,8 @@ void write_output(const polyray::Image& image) {
 
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '\0') {
-        std::fprintf(stderr, "usage: polyray SCENE (renders the Polyray scene file SCENE to out.tga)\n");
+        std::fprintf(stderr,
+                     "usage: polyray SCENE (renders the Polyray scene file SCENE to out.tga)\n");
         return 1;
     }
     try {

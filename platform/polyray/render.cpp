@@ -13,7 +13,9 @@ constexpr double pi = 3.141592653589793;
 
 // Secondary rays leave a surface this far off it, relative to the size of
 // the coordinates, so that a surface does not shadow or reflect itself.
-double offset_at(Vec3 p) { return 1e-7 * (1.0 + std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)))); }
+double offset_at(Vec3 p) {
+    return 1e-7 * (1.0 + std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))));
+}
 
 unsigned char to_byte(double c) {
     if (!(c > 0.0)) return 0;  // NaN too
@@ -28,7 +30,8 @@ public:
     Vec3 trace(const Ray& ray, double t_min, int depth) const {
         Hit hit;
         std::size_t index = 0;
-        if (is_zero(ray.dir) || !bvh_.nearest(ray, t_min, HUGE_VAL, hit, index)) return scene_.background;
+        if (is_zero(ray.dir) || !bvh_.nearest(ray, t_min, HUGE_VAL, hit, index))
+            return scene_.background;
         return shade(ray, hit, scene_.surfaces[scene_.objects[index].surface], depth);
     }
 
@@ -59,7 +62,8 @@ private:
             if (s.specular != 0.0) {
                 const Vec3 mirrored = n * (2.0 * n_dot_l) - l;
                 const double r_dot_v = -dot(mirrored, ray.dir);
-                if (r_dot_v > 0.0) colour += light.colour * (s.specular * std::pow(r_dot_v, exponent));
+                if (r_dot_v > 0.0)
+                    colour += light.colour * (s.specular * std::pow(r_dot_v, exponent));
             }
         }
         if (depth >= max_trace_depth) return colour;
@@ -74,8 +78,11 @@ private:
             const double cos_i = -d_dot_n;
             const double k = 1.0 - eta * eta * (1.0 - cos_i * cos_i);
             Ray onward{p - n * offset, ray.dir};
-            if (k >= 0.0) onward.dir = normalized(ray.dir * eta + n * (eta * cos_i - std::sqrt(k)));
-            else onward = {outside, normalized(ray.dir - n * (2.0 * d_dot_n))};  // total internal reflection
+            if (k >= 0.0)
+                onward.dir = normalized(ray.dir * eta + n * (eta * cos_i - std::sqrt(k)));
+            else
+                onward = {outside,
+                          normalized(ray.dir - n * (2.0 * d_dot_n))};  // total internal reflection
             colour += trace(onward, 0.0, depth + 1) * s.transmission;
         }
         return colour;
@@ -109,7 +116,8 @@ Image render(const Scene& scene) {
     Image image;
     image.width = cam.width;
     image.height = cam.height;
-    image.rgb.resize(static_cast<std::size_t>(cam.width) * static_cast<std::size_t>(cam.height) * 3);
+    image.rgb.resize(static_cast<std::size_t>(cam.width) * static_cast<std::size_t>(cam.height) *
+                     3);
     const Tracer tracer(scene);
     std::size_t k = 0;
     for (int row = 0; row < cam.height; ++row) {

@@ -13,8 +13,8 @@ struct Camera {
     Vec3 from{0.0, 0.0, -10.0};
     Vec3 at{0.0, 0.0, 0.0};
     Vec3 up{0.0, 1.0, 0.0};
-    double angle = 45.0;  // vertical field of view, degrees
-    double aspect = 1.0;  // width over height of the view
+    double angle = 45.0;   // vertical field of view, degrees
+    double aspect = 1.0;   // width over height of the view
     double hither = 1e-3;  // nearest distance a primary ray may hit at
     int width = 256;
     int height = 256;

@@ -54,25 +54,42 @@ bool names_non_finite(std::string_view word) {
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : lexer_(text) { scene_.surfaces.push_back(default_surface()); }
+    explicit Reader(std::string_view text) : lexer_(text) {
+        scene_.surfaces.push_back(default_surface());
+    }
 
     Scene read() {
         for (Token t = take(); t.kind != TokenKind::end; t = take()) {
-            if (is_word(t, "viewpoint")) viewpoint();
-            else if (is_word(t, "background")) scene_.background = vector();
-            else if (is_word(t, "light")) light(t);
-            else if (is_word(t, "define")) define();
-            else if (is_word(t, "object")) object(t);
-            else fail(t, "expected a statement (viewpoint, background, light, define or object) but found " + describe(t));
+            if (is_word(t, "viewpoint"))
+                viewpoint();
+            else if (is_word(t, "background"))
+                scene_.background = vector();
+            else if (is_word(t, "light"))
+                light(t);
+            else if (is_word(t, "define"))
+                define();
+            else if (is_word(t, "object"))
+                object(t);
+            else
+                fail(t,
+                     "expected a statement (viewpoint, background, light, define or object) but "
+                     "found " +
+                         describe(t));
         }
         return std::move(scene_);
     }
 
 private:
-    static bool is_word(const Token& t, std::string_view word) { return t.kind == TokenKind::word && t.text == word; }
-    static bool is_punct(const Token& t, char c) { return t.kind == TokenKind::punct && t.text[0] == c; }
+    static bool is_word(const Token& t, std::string_view word) {
+        return t.kind == TokenKind::word && t.text == word;
+    }
+    static bool is_punct(const Token& t, char c) {
+        return t.kind == TokenKind::punct && t.text[0] == c;
+    }
 
-    [[noreturn]] static void fail(const Token& t, std::string what) { throw ReadError{std::move(what), t.line}; }
+    [[noreturn]] static void fail(const Token& t, std::string what) {
+        throw ReadError{std::move(what), t.line};
+    }
 
     Token take() {
         if (has_peeked_) {
@@ -99,12 +116,14 @@ private:
     }
     void expect_word(std::string_view word) {
         const Token t = take();
-        if (!is_word(t, word)) fail(t, "expected '" + std::string(word) + "' but found " + describe(t));
+        if (!is_word(t, word))
+            fail(t, "expected '" + std::string(word) + "' but found " + describe(t));
     }
 
     double number() {
         const Token t = take();
-        if (t.kind == TokenKind::word && names_non_finite(t.text)) fail(t, "malformed number " + describe(t));
+        if (t.kind == TokenKind::word && names_non_finite(t.text))
+            fail(t, "malformed number " + describe(t));
         if (t.kind != TokenKind::number) fail(t, "expected a number but found " + describe(t));
         if (!well_formed_number(t.text)) fail(t, "malformed number " + describe(t));
         double value = 0.0;
@@ -115,12 +134,16 @@ private:
             // Only the exponent's sign tells an underflow, which we take as
             // zero, from an overflow.
             const auto e = t.text.find_first_of("eE");
-            if (e == std::string_view::npos || t.text[e + 1] != '-') fail(t, "number " + describe(t) + " is beyond the limit of " + format_number(max_magnitude));
+            if (e == std::string_view::npos || t.text[e + 1] != '-')
+                fail(t, "number " + describe(t) + " is beyond the limit of " +
+                            format_number(max_magnitude));
             value = t.text[0] == '-' ? -0.0 : 0.0;
         } else if (ec != std::errc() || end != last) {
             fail(t, "malformed number " + describe(t));
         }
-        if (std::fabs(value) > max_magnitude) fail(t, "number " + describe(t) + " is beyond the limit of " + format_number(max_magnitude));
+        if (std::fabs(value) > max_magnitude)
+            fail(t, "number " + describe(t) + " is beyond the limit of " +
+                        format_number(max_magnitude));
         return value;
     }
 
@@ -161,14 +184,25 @@ private:
         expect_punct('{');
         Camera& cam = scene_.camera;
         for (Token t = take(); !is_punct(t, '}'); t = take()) {
-            if (is_word(t, "from")) cam.from = vector();
-            else if (is_word(t, "at")) cam.at = vector();
-            else if (is_word(t, "up")) cam.up = vector();
-            else if (is_word(t, "angle")) cam.angle = number();
-            else if (is_word(t, "aspect")) cam.aspect = number();
-            else if (is_word(t, "hither")) cam.hither = number();
-            else if (is_word(t, "resolution")) resolution(t);
-            else fail(t, "expected a viewpoint setting (from, at, up, angle, aspect, hither, resolution) or '}' but found " + describe(t));
+            if (is_word(t, "from"))
+                cam.from = vector();
+            else if (is_word(t, "at"))
+                cam.at = vector();
+            else if (is_word(t, "up"))
+                cam.up = vector();
+            else if (is_word(t, "angle"))
+                cam.angle = number();
+            else if (is_word(t, "aspect"))
+                cam.aspect = number();
+            else if (is_word(t, "hither"))
+                cam.hither = number();
+            else if (is_word(t, "resolution"))
+                resolution(t);
+            else
+                fail(t,
+                     "expected a viewpoint setting (from, at, up, angle, aspect, hither, "
+                     "resolution) or '}' but found " +
+                         describe(t));
         }
     }
 
@@ -177,13 +211,15 @@ private:
         expect_punct(',');
         const int height = whole_number();
         if (width < 1 || height < 1 || width > max_resolution || height > max_resolution)
-            fail(keyword, "resolution " + std::to_string(width) + ", " + std::to_string(height) + " is outside the limits 1 to " + std::to_string(max_resolution));
+            fail(keyword, "resolution " + std::to_string(width) + ", " + std::to_string(height) +
+                              " is outside the limits 1 to " + std::to_string(max_resolution));
         scene_.camera.width = width;
         scene_.camera.height = height;
     }
 
     void light(const Token& keyword) {
-        if (scene_.lights.size() == max_lights) fail(keyword, "more than " + std::to_string(max_lights) + " lights");
+        if (scene_.lights.size() == max_lights)
+            fail(keyword, "more than " + std::to_string(max_lights) + " lights");
         Light l;
         l.colour = vector();
         comma_vector(l.position);
@@ -192,8 +228,10 @@ private:
 
     void define() {
         const Token name = take();
-        if (name.kind != TokenKind::word) fail(name, "expected a texture name but found " + describe(name));
-        if (scene_.surfaces.size() > max_surfaces) fail(name, "more than " + std::to_string(max_surfaces) + " textures");
+        if (name.kind != TokenKind::word)
+            fail(name, "expected a texture name but found " + describe(name));
+        if (scene_.surfaces.size() > max_surfaces)
+            fail(name, "more than " + std::to_string(max_surfaces) + " textures");
         expect_word("texture");
         expect_punct('{');
         expect_word("surface");
@@ -220,7 +258,10 @@ private:
                 s.transmission = comma_number();
                 s.ior = comma_number();
             } else {
-                fail(t, "expected a surface setting (ambient, diffuse, specular, microfacet, reflection, transmission) or '}' but found " + describe(t));
+                fail(t,
+                     "expected a surface setting (ambient, diffuse, specular, microfacet, "
+                     "reflection, transmission) or '}' but found " +
+                         describe(t));
             }
         }
         expect_punct('}');
@@ -231,13 +272,16 @@ private:
     }
 
     std::size_t add_point(const Token& at, Vec3 p) {
-        if (scene_.points.size() == max_points) fail(at, "more than " + std::to_string(max_points) + " vertices, normals and centres in the scene");
+        if (scene_.points.size() == max_points)
+            fail(at, "more than " + std::to_string(max_points) +
+                         " vertices, normals and centres in the scene");
         scene_.points.push_back(p);
         return scene_.points.size() - 1;
     }
 
     void object(const Token& keyword) {
-        if (scene_.objects.size() == max_objects) fail(keyword, "more than " + std::to_string(max_objects) + " objects");
+        if (scene_.objects.size() == max_objects)
+            fail(keyword, "more than " + std::to_string(max_objects) + " objects");
         expect_punct('{');
         const Token shape = take();
         Object o;
@@ -247,8 +291,13 @@ private:
             o.shape = Shape::polygon;
             const Token count_token = peek();
             const int count = whole_number();
-            if (count < 3) fail(count_token, "polygon needs at least 3 vertices, not " + std::to_string(count));
-            if (count > max_polygon_vertices) fail(count_token, "polygon of " + std::to_string(count) + " vertices is beyond the limit of " + std::to_string(max_polygon_vertices));
+            if (count < 3)
+                fail(count_token,
+                     "polygon needs at least 3 vertices, not " + std::to_string(count));
+            if (count > max_polygon_vertices)
+                fail(count_token, "polygon of " + std::to_string(count) +
+                                      " vertices is beyond the limit of " +
+                                      std::to_string(max_polygon_vertices));
             for (int i = 0; i < count; ++i) {
                 expect_punct(',');
                 add_point(shape, vector());
@@ -291,7 +340,10 @@ private:
             const Token axis_token = peek();
             if (is_zero(add_axis(shape))) fail(axis_token, "torus axis has zero length");
         } else {
-            fail(shape, "expected a shape (polygon, patch, sphere, box, cone, cylinder, torus) but found " + describe(shape));
+            fail(
+                shape,
+                "expected a shape (polygon, patch, sphere, box, cone, cylinder, torus) but found " +
+                    describe(shape));
         }
         o.count = scene_.points.size() - o.first;
 

@@ -15,13 +15,13 @@
 
 namespace polyray {
 
-constexpr int max_resolution = 4096;             // pixels along either side
+constexpr int max_resolution = 4096;  // pixels along either side
 constexpr std::size_t max_objects = 1000000;
-constexpr std::size_t max_points = 4000000;      // vertices, normals, centres... in all
-constexpr int max_polygon_vertices = 32767;      // the largest count the library can write
+constexpr std::size_t max_points = 4000000;  // vertices, normals, centres... in all
+constexpr int max_polygon_vertices = 32767;  // the largest count the library can write
 constexpr std::size_t max_lights = 1000;
 constexpr std::size_t max_surfaces = 100000;
-constexpr double max_magnitude = 1e12;           // largest absolute value of any number
+constexpr double max_magnitude = 1e12;  // largest absolute value of any number
 
 struct ReadResult {
     Scene scene;

@@ -8,8 +8,12 @@
 namespace polyray {
 namespace {
 
-Vec3 min3(Vec3 a, Vec3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
-Vec3 max3(Vec3 a, Vec3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
+Vec3 min3(Vec3 a, Vec3 b) {
+    return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)};
+}
+Vec3 max3(Vec3 a, Vec3 b) {
+    return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)};
+}
 
 Bounds around(Vec3 centre, double radius) {
     const Vec3 r{radius, radius, radius};
@@ -19,7 +23,8 @@ Bounds around(Vec3 centre, double radius) {
 // ---- polygon: Newell's normal, then an even-odd crossing test in the plane
 // that the normal's largest component leaves out.
 
-bool intersect_polygon(const Vec3* v, std::size_t n, const Ray& ray, double t_min, double t_max, Hit& hit) {
+bool intersect_polygon(const Vec3* v, std::size_t n, const Ray& ray, double t_min, double t_max,
+                       Hit& hit) {
     Vec3 normal;
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3 a = v[i], b = v[(i + 1) % n];
@@ -93,7 +98,8 @@ bool intersect_patch(const Vec3* p, const Ray& ray, double t_min, double t_max, 
     return true;
 }
 
-bool intersect_sphere(Vec3 centre, double radius, const Ray& ray, double t_min, double t_max, Hit& hit) {
+bool intersect_sphere(Vec3 centre, double radius, const Ray& ray, double t_min, double t_max,
+                      Hit& hit) {
     const double r = std::fabs(radius);
     if (r == 0.0) return false;
     const Vec3 oc = ray.origin - centre;
@@ -153,7 +159,8 @@ bool intersect_box(Vec3 c1, Vec3 c2, const Ray& ray, double t_min, double t_max,
 // distance along it from the base and q the part of (p - base) across it,
 // the surface is |q|^2 = (rb + k s)^2 for 0 <= s <= L, k = (ra - rb) / L.
 
-bool intersect_cone(Vec3 base, double rb, Vec3 apex, double ra, const Ray& ray, double t_min, double t_max, Hit& hit) {
+bool intersect_cone(Vec3 base, double rb, Vec3 apex, double ra, const Ray& ray, double t_min,
+                    double t_max, Hit& hit) {
     const Vec3 axis = apex - base;
     const double len = length(axis);
     if (!(len > 0.0) || !std::isfinite(len)) return false;
@@ -242,8 +249,10 @@ int roots_between(const double* c, int degree, double lo, double hi, double* out
             const double m = 0.5 * (a + b);
             if (m <= a || m >= b) break;
             const double fm = evaluate(c, degree, m);
-            if ((fm < 0.0) == (fa < 0.0)) a = m, fa = fm;
-            else b = m;
+            if ((fm < 0.0) == (fa < 0.0))
+                a = m, fa = fm;
+            else
+                b = m;
         }
         out[found++] = 0.5 * (a + b);
         if (found == degree) break;
@@ -251,7 +260,8 @@ int roots_between(const double* c, int degree, double lo, double hi, double* out
     return found;
 }
 
-bool intersect_torus(Vec3 centre, Vec3 axis_in, double major, double minor, const Ray& ray, double t_min, double t_max, Hit& hit) {
+bool intersect_torus(Vec3 centre, Vec3 axis_in, double major, double minor, const Ray& ray,
+                     double t_min, double t_max, Hit& hit) {
     const Vec3 w = normalized(axis_in);
     if (is_zero(w)) return false;
     const double big_r = std::fabs(major), small_r = std::fabs(minor);
@@ -319,7 +329,8 @@ Bounds object_bounds(const Scene& scene, const Object& object) {
     case Shape::sphere:
         return around(p[0], std::fabs(object.a));
     case Shape::cone: {
-        const Bounds base = around(p[0], std::fabs(object.a)), apex = around(p[1], std::fabs(object.b));
+        const Bounds base = around(p[0], std::fabs(object.a)),
+                     apex = around(p[1], std::fabs(object.b));
         return {min3(base.lo, apex.lo), max3(base.hi, apex.hi)};
     }
     case Shape::torus:
@@ -328,15 +339,22 @@ Bounds object_bounds(const Scene& scene, const Object& object) {
     return {};
 }
 
-bool intersect(const Scene& scene, const Object& object, const Ray& ray, double t_min, double t_max, Hit& hit) {
+bool intersect(const Scene& scene, const Object& object, const Ray& ray, double t_min, double t_max,
+               Hit& hit) {
     const Vec3* p = scene.points.data() + object.first;
     switch (object.shape) {
-    case Shape::polygon: return intersect_polygon(p, object.count, ray, t_min, t_max, hit);
-    case Shape::patch: return intersect_patch(p, ray, t_min, t_max, hit);
-    case Shape::sphere: return intersect_sphere(p[0], object.a, ray, t_min, t_max, hit);
-    case Shape::box: return intersect_box(p[0], p[1], ray, t_min, t_max, hit);
-    case Shape::cone: return intersect_cone(p[0], object.a, p[1], object.b, ray, t_min, t_max, hit);
-    case Shape::torus: return intersect_torus(p[0], p[1], object.a, object.b, ray, t_min, t_max, hit);
+    case Shape::polygon:
+        return intersect_polygon(p, object.count, ray, t_min, t_max, hit);
+    case Shape::patch:
+        return intersect_patch(p, ray, t_min, t_max, hit);
+    case Shape::sphere:
+        return intersect_sphere(p[0], object.a, ray, t_min, t_max, hit);
+    case Shape::box:
+        return intersect_box(p[0], p[1], ray, t_min, t_max, hit);
+    case Shape::cone:
+        return intersect_cone(p[0], object.a, p[1], object.b, ray, t_min, t_max, hit);
+    case Shape::torus:
+        return intersect_torus(p[0], p[1], object.a, object.b, ray, t_min, t_max, hit);
     }
     return false;
 }

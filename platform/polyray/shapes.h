@@ -33,6 +33,7 @@ struct Bounds {
 Bounds object_bounds(const Scene& scene, const Object& object);
 
 // The nearest hit with t_min < t < t_max, if any.
-bool intersect(const Scene& scene, const Object& object, const Ray& ray, double t_min, double t_max, Hit& hit);
+bool intersect(const Scene& scene, const Object& object, const Ray& ray, double t_min, double t_max,
+               Hit& hit);
 
 }  // namespace polyray

@@ -20,10 +20,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST(WriteFrame, SphereFrame) {
     const std::string text = frame_text(1.0, 1.0, 0);
-    const std::string before_patches = std::string(drivertest::frame_header) +
-                                       drivertest::floor_surface("txt000") +
-                                       drivertest::floor_polygon("txt000") +
-                                       drivertest::object_surface("txt001");
+    const std::string before_patches =
+        std::string(drivertest::frame_header) + drivertest::floor_surface("txt000") +
+        drivertest::floor_polygon("txt000") + drivertest::object_surface("txt001");
     ASSERT_EQ(text.substr(0, before_patches.size()), before_patches);
     const std::vector<std::string> patches = lines_of(text.substr(before_patches.size()));
     ASSERT_EQ(patches.size(), 480u);
@@ -39,8 +38,10 @@ TEST(WriteFrame, SphereFrame) {
 TEST(WriteFrame, FramesWithTheSameExponentsDifferOnlyInTheirSurfaceNames) {
     const std::string first = frame_text(0.3, 2.5, 6);
     std::string second = frame_text(0.3, 2.5, 8);
-    for (std::size_t at; (at = second.find("txt008")) != std::string::npos;) second.replace(at, 6, "txt006");
-    for (std::size_t at; (at = second.find("txt009")) != std::string::npos;) second.replace(at, 6, "txt007");
+    for (std::size_t at; (at = second.find("txt008")) != std::string::npos;)
+        second.replace(at, 6, "txt006");
+    for (std::size_t at; (at = second.find("txt009")) != std::string::npos;)
+        second.replace(at, 6, "txt007");
     EXPECT_EQ(second, first);
     EXPECT_NE(frame_text(0.3, 2.4, 6), first);
 }

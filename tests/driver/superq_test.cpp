@@ -110,7 +110,8 @@ protected:
         if (pid == 0) {
             if (chdir(run_dir.c_str()) != 0) _exit(125);
             const char* path = std::getenv("PATH");
-            const std::string search = (dir_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
+            const std::string search =
+                (dir_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
             setenv("PATH", search.c_str(), 1);
             std::string keep;
             for (const FrameExponents& f : frame_exponents) keep += std::to_string(f.frame) + " ";

@@ -85,7 +85,8 @@ TEST(Scenedemo, AFullOutputIsReportedWithStatus1) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     std::FILE* file = std::fopen(err.c_str(), "r");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(scenetest::read_all(file), "scenedemo: cannot write the scene: No space left on device\n");
+    EXPECT_EQ(scenetest::read_all(file),
+              "scenedemo: cannot write the scene: No space left on device\n");
     std::fclose(file);
 }
 

@@ -41,14 +41,16 @@ inline Picture read_targa(const std::filesystem::path& path) {
     p.pixels.resize(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const std::size_t k = start + (static_cast<std::size_t>(top_first ? y : h - 1 - y) * w + x) * 3;
+            const std::size_t k =
+                start + (static_cast<std::size_t>(top_first ? y : h - 1 - y) * w + x) * 3;
             p.pixels[static_cast<std::size_t>(y) * w + x] = {byte(k + 2), byte(k + 1), byte(k)};
         }
     return p;
 }
 
 // Header bytes can be overridden to make files of other kinds.
-inline std::string targa_bytes(const Picture& p, unsigned char image_type = 2, unsigned char depth = 24, unsigned char descriptor = 0) {
+inline std::string targa_bytes(const Picture& p, unsigned char image_type = 2,
+                               unsigned char depth = 24, unsigned char descriptor = 0) {
     std::string d(18, '\0');
     d[2] = static_cast<char>(image_type);
     d[12] = static_cast<char>(p.width & 0xff);

@@ -52,14 +52,11 @@ const LightCase light_cases[] = {
     {SceneFormat::polyray, 0.5, "light <0.5, 0.5, 0.5>, <1.5, -2, 3>\n"},
     {SceneFormat::polyray, -0.25, "light <-0.25, -0.25, -0.25>, <1.5, -2, 3>\n"},
     {SceneFormat::vivid, 0.0, "light = {type=point; position = 1.5 -2 3; color = 1 1 1;}\n"},
-    {SceneFormat::vivid, 0.5,
-     "light = {type=point; position = 1.5 -2 3; color = 0.5 0.5 0.5;}\n"},
-    {SceneFormat::qrt, 0.0,
-     "LAMP ( loc = (1.5,-2,3), dist = 0, radius = 1, amb = (1,1,1) )\n"},
+    {SceneFormat::vivid, 0.5, "light = {type=point; position = 1.5 -2 3; color = 0.5 0.5 0.5;}\n"},
+    {SceneFormat::qrt, 0.0, "LAMP ( loc = (1.5,-2,3), dist = 0, radius = 1, amb = (1,1,1) )\n"},
     {SceneFormat::qrt, 0.5,
      "LAMP ( loc = (1.5,-2,3), dist = 0, radius = 1, amb = (0.5,0.5,0.5) )\n"},
-    {SceneFormat::qrt, -2.0,
-     "LAMP ( loc = (1.5,-2,3), dist = 0, radius = 1, amb = (-2,-2,-2) )\n"},
+    {SceneFormat::qrt, -2.0, "LAMP ( loc = (1.5,-2,3), dist = 0, radius = 1, amb = (-2,-2,-2) )\n"},
     // Rayshade writes the intensity as stored.
     {SceneFormat::rayshade, 0.0, "light 0 point 1.5 -2 3\n"},
     {SceneFormat::rayshade, -0.0, "light -0 point 1.5 -2 3\n"},
@@ -69,7 +66,8 @@ const LightCase light_cases[] = {
 
 TEST(WriteLight, EveryFormatAndIntensity) {
     for (const LightCase& c : light_cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.format)) + " " + std::to_string(c.intensity));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.format)) + " " +
+                     std::to_string(c.intensity));
         EXPECT_EQ(light_text(c.format, c.intensity), c.text);
     }
 }

@@ -10,11 +10,11 @@
 #include "support/mesh_text.h"
 #include "support/scene_capture.h"
 
+using scenelib::output_context;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
-using scenelib::output_context;
-using scenetest::scene_text;
 using scenetest::address_sanitizer;
+using scenetest::scene_text;
 
 namespace {
 
@@ -171,9 +171,8 @@ TEST(WriteSurface, PhongExponentFromTheHighlightAngle) {
     const struct {
         double angle;
         const char* exponent;
-    } cases[] = {{0, "100000"},  {-0.0, "100000"}, {-10, "100000"}, {5, "45.2776"},
-                 {30, "1"},      {44.9, "0.122515"},              {45, "1e-06"},
-                 {60, "1e-06"},  {360, "1e-06"}};
+    } cases[] = {{0, "100000"},      {-0.0, "100000"}, {-10, "100000"}, {5, "45.2776"}, {30, "1"},
+                 {44.9, "0.122515"}, {45, "1e-06"},    {60, "1e-06"},   {360, "1e-06"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle);
         Surface s = bare;
@@ -231,7 +230,8 @@ TEST(WriteSurface, DriverSurfacesAreTheFirstTwoNames) {
 }
 
 // The name each call leaves current, with the counter starting at start.
-std::vector<std::string> names_written(std::uint64_t start, const std::vector<SceneFormat>& formats) {
+std::vector<std::string> names_written(std::uint64_t start,
+                                       const std::vector<SceneFormat>& formats) {
     scenetest::SceneCapture capture;
     output_context.surface_counter = start;
     std::vector<std::string> names;
@@ -248,8 +248,8 @@ TEST(WriteSurface, OnlyNamedFormatsTakeANumber) {
     EXPECT_EQ(names_written(0, {SceneFormat::povray1, SceneFormat::povray2, SceneFormat::qrt,
                                 SceneFormat::polyray, SceneFormat::nff, SceneFormat::rayshade,
                                 SceneFormat::vivid, SceneFormat::none, SceneFormat::povray1}),
-              (std::vector<std::string>{"txt000", "txt001", "(none)", "txt002", "(none)",
-                                        "txt003", "(none)", "(none)", "txt004"}));
+              (std::vector<std::string>{"txt000", "txt001", "(none)", "txt002", "(none)", "txt003",
+                                        "(none)", "(none)", "txt004"}));
 }
 
 TEST(WriteSurface, NamesStayUniquePastNineHundredNinetyNine) {
@@ -290,8 +290,8 @@ void exhaust_memory() {
     }
     rlimit limit;
     getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                     (16u << 20);
+    limit.rlim_cur =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16u << 20);
     setrlimit(RLIMIT_AS, &limit);
     const auto take_all = [](std::size_t size) {
         while ((taken = std::malloc(size)) != nullptr) {

@@ -13,12 +13,12 @@
 using scenelib::Mat4;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
-using scenetest::scene_text;
-using scenetest::count_of;
-using scenetest::TextCorner;
-using scenetest::nff_corners;
 using scenetest::as_g;
+using scenetest::count_of;
 using scenetest::dot;
+using scenetest::nff_corners;
+using scenetest::scene_text;
+using scenetest::TextCorner;
 
 namespace {
 

@@ -143,7 +143,8 @@ TEST(WriteViewpoint, PovRayVectorsCarryFieldOfViewAndAspect) {
 
 TEST(WriteViewpoint, PovRayUpNeedNotBeUnitNorPerpendicular) {
     const std::string straight = viewpoint_text(SceneFormat::povray2, along_y);
-    for (const Vec4 up : {Vec4{0, 0, 7, 0}, Vec4{0, 0, 0.001, 0}, Vec4{0, 4, 2, 0}, Vec4{0, -3, 0.5, 0}}) {
+    for (const Vec4 up :
+         {Vec4{0, 0, 7, 0}, Vec4{0, 0, 0.001, 0}, Vec4{0, 4, 2, 0}, Vec4{0, -3, 0.5, 0}}) {
         SCOPED_TRACE(g3(up));
         Camera c = along_y;
         c.up = up;

@@ -1,8 +1,7 @@
 // The dta program end to end: Targa frames in a scratch directory in, a
 // looping animated out.gif out, read back with giflib.
-#include <gtest/gtest.h>
-
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -48,8 +47,10 @@ bool loops_for_ever(const GifFileType* gif) {
     for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
         const ExtensionBlock& name = first.ExtensionBlocks[i];
         const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
-        if (name.Function == APPLICATION_EXT_FUNC_CODE && name.ByteCount == 11 && std::memcmp(name.Bytes, "NETSCAPE2.0", 11) == 0)
-            return data.Function == CONTINUE_EXT_FUNC_CODE && data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+        if (name.Function == APPLICATION_EXT_FUNC_CODE && name.ByteCount == 11 &&
+            std::memcmp(name.Bytes, "NETSCAPE2.0", 11) == 0)
+            return data.Function == CONTINUE_EXT_FUNC_CODE && data.ByteCount == 3 &&
+                   data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
     }
     return false;
 }
@@ -106,7 +107,8 @@ TEST(Dta, SixtyFramesMakeSixtyImages) {
     const Gif gif = slurp(dir / "out.gif");
     ASSERT_TRUE(gif);
     ASSERT_EQ(gif->ImageCount, 60);
-    for (int i : {0, 31, 59}) expect_near(pixel(gif.get(), i, 10, 10), {4 * i, 100, 255 - 4 * i}, reduction);
+    for (int i : {0, 31, 59})
+        expect_near(pixel(gif.get(), i, 10, 10), {4 * i, 100, 255 - 4 * i}, reduction);
 }
 
 // Targa rows may run from the bottom (descriptor 0) or from the top (bit 5)
@@ -131,7 +133,8 @@ TEST(Dta, ReadsTargaRowsInEitherOrder) {
     std::string mirrored = targa_bytes(p, 2, 24, 0x20);
     mirrored[17] = 0x30;
     const std::size_t row1 = 18 + 4 * 3;
-    std::swap_ranges(mirrored.begin() + row1, mirrored.begin() + row1 + 3, mirrored.begin() + row1 + 9);
+    std::swap_ranges(mirrored.begin() + row1, mirrored.begin() + row1 + 3,
+                     mirrored.begin() + row1 + 9);
     ScratchDir dir;
     write_file(dir / "f.tga", mirrored);
     ASSERT_EQ(run_in(dir.path(), DTA_EXE, {"f.tga"}).status, 0);
@@ -148,12 +151,18 @@ TEST(Dta, FramesItCannotUse) {
         std::string second_frame;  // beside a good out000.tga
         const char* message;
     } cases[] = {
-        {"run-length coded", targa_bytes(frame, 10), "dta: out001.tga: is not an uncompressed true-colour Targa (colour map type 0, image type 10)\n"},
-        {"32 bits a pixel", targa_bytes(frame, 2, 32), "dta: out001.tga: has 32 bits per pixel, not 24\n"},
-        {"not a Targa", "GIF89a", "dta: out001.tga: is not a Targa image: too short for a Targa header\n"},
-        {"truncated", good.substr(0, good.size() - 1), "dta: out001.tga: is truncated: fewer pixels than its header promises\n"},
+        {"run-length coded", targa_bytes(frame, 10),
+         "dta: out001.tga: is not an uncompressed true-colour Targa (colour map type 0, image type "
+         "10)\n"},
+        {"32 bits a pixel", targa_bytes(frame, 2, 32),
+         "dta: out001.tga: has 32 bits per pixel, not 24\n"},
+        {"not a Targa", "GIF89a",
+         "dta: out001.tga: is not a Targa image: too short for a Targa header\n"},
+        {"truncated", good.substr(0, good.size() - 1),
+         "dta: out001.tga: is truncated: fewer pixels than its header promises\n"},
         {"no pixels", targa_bytes(solid(0, 8, {})), "dta: out001.tga: has no pixels (0 by 8)\n"},
-        {"another size", targa_bytes(solid(8, 6, {})), "dta: out001.tga is 8 by 6, but out000.tga is 8 by 8\n"},
+        {"another size", targa_bytes(solid(8, 6, {})),
+         "dta: out001.tga is 8 by 6, but out000.tga is 8 by 8\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,7 +18,8 @@ TEST(PolyrayErrors, WrongUsage) {
     for (const Names& args : {Names{}, Names{"a.pi", "b.pi"}, Names{""}}) {
         const Outcome run = run_in(dir.path(), POLYRAY_EXE, args);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "usage: polyray SCENE (renders the Polyray scene file SCENE to out.tga)\n");
+        EXPECT_EQ(run.err,
+                  "usage: polyray SCENE (renders the Polyray scene file SCENE to out.tga)\n");
     }
     EXPECT_EQ(dir.entries(), Names{});
 }
@@ -47,13 +48,18 @@ TEST(PolyrayErrors, SceneItCannotReadStopsItWithFileAndLine) {
         const char* scene;
         const char* message;
     } cases[] = {
-        {"background <0, 0, 0>\nlight <1, 1, 1>, <0, 0, 0>\nobject { sphere <0, 0, 0>, 1 txt007 }\n",
+        {"background <0, 0, 0>\nlight <1, 1, 1>, <0, 0, 0>\nobject { sphere <0, 0, 0>, 1 txt007 "
+         "}\n",
          "superq.pi:3: undefined texture 'txt007'\n"},
-        {"background <0, 0, 0>\n\nobject { sphere <0, 0, 0>, nan }\n", "superq.pi:3: malformed number 'nan'\n"},
+        {"background <0, 0, 0>\n\nobject { sphere <0, 0, 0>, nan }\n",
+         "superq.pi:3: malformed number 'nan'\n"},
         {"viewpoint {\n   from <1, 5, 1.5>\n   }\ncamera { }\n",
-         "superq.pi:4: expected a statement (viewpoint, background, light, define or object) but found 'camera'\n"},
-        {"viewpoint { resolution 100000, 64 }\n", "superq.pi:1: resolution 100000, 64 is outside the limits 1 to 4096\n"},
-        {"object { patch <0, 0, 0>, <0, 0, 1>\n", "superq.pi:2: expected ',' but found end of file\n"},
+         "superq.pi:4: expected a statement (viewpoint, background, light, define or object) but "
+         "found 'camera'\n"},
+        {"viewpoint { resolution 100000, 64 }\n",
+         "superq.pi:1: resolution 100000, 64 is outside the limits 1 to 4096\n"},
+        {"object { patch <0, 0, 0>, <0, 0, 1>\n",
+         "superq.pi:2: expected ',' but found end of file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);

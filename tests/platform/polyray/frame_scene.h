@@ -37,14 +37,16 @@ std::string polyray_text(const char* surface, Write write) {
 // 1.5 at the origin, resting on the floor.  It comes either as the 480
 // patches of the library's mesh or as one native sphere.
 inline std::string frame_zero(bool as_mesh) {
-    const scenelib::Vec4 floor[4] = {{30, 30, -1.5, 0}, {-30, 30, -1.5, 0}, {-30, -30, -1.5, 0}, {30, -30, -1.5, 0}};
+    const scenelib::Vec4 floor[4] = {
+        {30, 30, -1.5, 0}, {-30, 30, -1.5, 0}, {-30, -30, -1.5, 0}, {30, -30, -1.5, 0}};
     std::string text = frame_header;
     text += scenetest::floor_surface("txt000");
     text += polyray_text("txt000", [&] { scenelib::write_polygon(4, floor); });
     text += scenetest::object_surface("txt001");
     if (as_mesh) {
         const scenelib::Vec4 centre{0, 0, 0, 1};
-        text += polyray_text("txt001", [&] { scenelib::write_superquadric(&centre, 1.5, 1.5, 1.5, 1.0, 1.0); });
+        text += polyray_text(
+            "txt001", [&] { scenelib::write_superquadric(&centre, 1.5, 1.5, 1.5, 1.0, 1.0); });
     } else {
         text += "object { sphere <0, 0, 0>, 1.5 txt001 }\n";
     }

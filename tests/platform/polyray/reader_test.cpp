@@ -63,13 +63,19 @@ TEST(PolyrayReader, TakesAnyWhiteSpaceBetweenTokens) {
         const char c = text[i];
         const bool blank = c == ' ' || c == '\n';
         // One token a line, with tabs and carriage returns...
-        if (blank) spread += "\r\n\t ";
-        else if (punct(c)) spread += std::string("\n") + c + "\n\n";
-        else spread += c;
+        if (blank)
+            spread += "\r\n\t ";
+        else if (punct(c))
+            spread += std::string("\n") + c + "\n\n";
+        else
+            spread += c;
         // ...and no blank at all where punctuation separates the tokens.
-        const bool beside_punct = (!packed.empty() && punct(packed.back())) || (i + 1 < text.size() && punct(text[i + 1]));
-        if (!blank) packed += c;
-        else if (!beside_punct && !packed.empty() && packed.back() != ' ') packed += ' ';
+        const bool beside_punct = (!packed.empty() && punct(packed.back())) ||
+                                  (i + 1 < text.size() && punct(text[i + 1]));
+        if (!blank)
+            packed += c;
+        else if (!beside_punct && !packed.empty() && packed.back() != ' ')
+            packed += ' ';
     }
     const Scene a = read_ok(std::string(frame_header) + full_surface);
     for (const std::string& text : {spread, packed}) {
@@ -106,8 +112,11 @@ TEST(PolyrayReader, ReadsEveryObjectWithAndWithoutATextureName) {
         double a, b;
     };
     const Case cases[] = {
-        {"object { polygon 4, <30, 30, -1.5>,  <-30, 30, -1.5>,  <-30, -30, -1.5>,  <30, -30, -1.5>", Shape::polygon, 4, 0, 0},
-        {"object { patch <0, 0, 0>, <0, 0, 1>, <1, 0, 0>, <0, 0, 1>, <0, 1, 0>, <0, 0, 1>", Shape::patch, 6, 0, 0},
+        {"object { polygon 4, <30, 30, -1.5>,  <-30, 30, -1.5>,  <-30, -30, -1.5>,  <30, -30, "
+         "-1.5>",
+         Shape::polygon, 4, 0, 0},
+        {"object { patch <0, 0, 0>, <0, 0, 1>, <1, 0, 0>, <0, 0, 1>, <0, 1, 0>, <0, 0, 1>",
+         Shape::patch, 6, 0, 0},
         {"object { sphere <0, 0, 0>, 1.5", Shape::sphere, 1, 1.5, 0},
         {"object { box <-1, -1, -1>, <1, 1, 1>", Shape::box, 2, 0, 0},
         {"object { cone <0, 0, 0>, 1, <0, 0, 2>, 0.5", Shape::cone, 2, 1, 0.5},
@@ -117,7 +126,8 @@ TEST(PolyrayReader, ReadsEveryObjectWithAndWithoutATextureName) {
     for (const Case& c : cases) {
         for (const bool named : {false, true}) {
             SCOPED_TRACE(std::string(c.text) + (named ? " txt001" : ""));
-            const Scene s = read_ok(std::string(full_surface) + c.text + (named ? " txt001 }\n" : " }\n"));
+            const Scene s =
+                read_ok(std::string(full_surface) + c.text + (named ? " txt001 }\n" : " }\n"));
             ASSERT_EQ(s.objects.size(), 1u);
             const Object& o = s.objects[0];
             EXPECT_EQ(o.shape, c.shape);
@@ -131,7 +141,8 @@ TEST(PolyrayReader, ReadsEveryObjectWithAndWithoutATextureName) {
 }
 
 TEST(PolyrayReader, PatchKeepsVerticesAndNormalsInOrder) {
-    const Scene s = read_ok("object { patch <1, 2, 3>, <0, 0, 1>, <4, 5, 6>, <0, 1, 0>, <7, 8, 9>, <1, 0, 0> }");
+    const Scene s = read_ok(
+        "object { patch <1, 2, 3>, <0, 0, 1>, <4, 5, 6>, <0, 1, 0>, <7, 8, 9>, <1, 0, 0> }");
     ASSERT_EQ(s.points.size(), 6u);
     expect_vec(s.points[0], 1, 2, 3);
     expect_vec(s.points[3], 0, 1, 0);
@@ -154,8 +165,8 @@ TEST(PolyrayReader, TakesTheNumbersThatPercentGWrites) {
         const char* text;
         double value;
     } cases[] = {
-        {"0.57735", 0.57735}, {"-3", -3},     {"1e-06", 1e-6},     {"1.5e+06", 1.5e6},
-        {"-1.25e-05", -1.25e-5}, {"100000", 100000}, {"1e+12", 1e12},  {"1e-400", 0},
+        {"0.57735", 0.57735},    {"-3", -3},         {"1e-06", 1e-6}, {"1.5e+06", 1.5e6},
+        {"-1.25e-05", -1.25e-5}, {"100000", 100000}, {"1e+12", 1e12}, {"1e-400", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -187,36 +198,57 @@ TEST(PolyrayReader, ReportsWhatItCannotRead) {
         {"background <-2e12, 0, 0>", "scene.pi:1: number '-2e12' is beyond the limit of 1e+12"},
         {"background <0, 0, 0", "scene.pi:1: expected '>' but found end of file"},
         {"\n\nbackground <0, 0, 0>\nsphere <0, 0, 0>, 1",
-         "scene.pi:4: expected a statement (viewpoint, background, light, define or object) but found 'sphere'"},
-        {"background <0, 0, 0> }", "scene.pi:1: expected a statement (viewpoint, background, light, define or object) but found '}'"},
+         "scene.pi:4: expected a statement (viewpoint, background, light, define or object) but "
+         "found 'sphere'"},
+        {"background <0, 0, 0> }",
+         "scene.pi:1: expected a statement (viewpoint, background, light, define or object) but "
+         "found '}'"},
         {"light <1, 1, 1> <0, 0, 0>", "scene.pi:1: expected ',' but found '<'"},
         {"viewpoint {\n  from <0, 0, 0>\n  look <1, 1, 1>\n}",
-         "scene.pi:3: expected a viewpoint setting (from, at, up, angle, aspect, hither, resolution) or '}' but found 'look'"},
-        {"viewpoint { resolution 64.5, 64 }", "scene.pi:1: expected a whole number but found '64.5'"},
+         "scene.pi:3: expected a viewpoint setting (from, at, up, angle, aspect, hither, "
+         "resolution) or '}' but found 'look'"},
+        {"viewpoint { resolution 64.5, 64 }",
+         "scene.pi:1: expected a whole number but found '64.5'"},
         {"viewpoint { resolution 1e3, 64 }", "scene.pi:1: expected a whole number but found '1e3'"},
-        {"viewpoint { resolution 4097, 64 }", "scene.pi:1: resolution 4097, 64 is outside the limits 1 to 4096"},
-        {"viewpoint { resolution 64, 0 }", "scene.pi:1: resolution 64, 0 is outside the limits 1 to 4096"},
-        {"viewpoint { angle 45", "scene.pi:1: expected a viewpoint setting (from, at, up, angle, aspect, hither, resolution) or '}' but found end of file"},
+        {"viewpoint { resolution 4097, 64 }",
+         "scene.pi:1: resolution 4097, 64 is outside the limits 1 to 4096"},
+        {"viewpoint { resolution 64, 0 }",
+         "scene.pi:1: resolution 64, 0 is outside the limits 1 to 4096"},
+        {"viewpoint { angle 45",
+         "scene.pi:1: expected a viewpoint setting (from, at, up, angle, aspect, hither, "
+         "resolution) or '}' but found end of file"},
         {"define txt000 texture { surface { ambient <1, 1, 1>, 0.2 shine 3 } }",
-         "scene.pi:1: expected a surface setting (ambient, diffuse, specular, microfacet, reflection, transmission) or '}' but found 'shine'"},
-        {"define txt000 texture { surface { specular <1, 1, 1>, 0.2 } }", "scene.pi:1: expected 'white' but found '<'"},
-        {"define txt000 texture { surface { microfacet Blinn 5 } }", "scene.pi:1: expected 'Phong' but found 'Blinn'"},
+         "scene.pi:1: expected a surface setting (ambient, diffuse, specular, microfacet, "
+         "reflection, transmission) or '}' but found 'shine'"},
+        {"define txt000 texture { surface { specular <1, 1, 1>, 0.2 } }",
+         "scene.pi:1: expected 'white' but found '<'"},
+        {"define txt000 texture { surface { microfacet Blinn 5 } }",
+         "scene.pi:1: expected 'Phong' but found 'Blinn'"},
         {"define txt000 texture { surface { } ", "scene.pi:1: expected '}' but found end of file"},
         {"define 7 texture { }", "scene.pi:1: expected a texture name but found '7'"},
         {"object { sphere <0, 0, 0>, 1 txt999 }", "scene.pi:1: undefined texture 'txt999'"},
-        {"define t texture { surface { } }\nobject { sphere <0, 0, 0>, 1 t t }", "scene.pi:2: expected '}' but found 't'"},
-        {"object { blob <0, 0, 0>, 1 }", "scene.pi:1: expected a shape (polygon, patch, sphere, box, cone, cylinder, torus) but found 'blob'"},
-        {"object { sphere <0, 0, 0>, 1 , }", "scene.pi:1: expected a texture name or '}' but found ','"},
-        {"object { polygon 2, <0, 0, 0>, <1, 0, 0> }", "scene.pi:1: polygon needs at least 3 vertices, not 2"},
-        {"object { polygon 40000, <0, 0, 0> }", "scene.pi:1: polygon of 40000 vertices is beyond the limit of 32767"},
-        {"object { polygon 4, <0, 0, 0>, <1, 0, 0>, <1, 1, 0> }", "scene.pi:1: expected ',' but found '}'"},
-        {"object { patch <0, 0, 0>, <0, 0, 1>, <1, 0, 0>, <0, 0, 1> }", "scene.pi:1: expected ',' but found '}'"},
+        {"define t texture { surface { } }\nobject { sphere <0, 0, 0>, 1 t t }",
+         "scene.pi:2: expected '}' but found 't'"},
+        {"object { blob <0, 0, 0>, 1 }",
+         "scene.pi:1: expected a shape (polygon, patch, sphere, box, cone, cylinder, torus) but "
+         "found 'blob'"},
+        {"object { sphere <0, 0, 0>, 1 , }",
+         "scene.pi:1: expected a texture name or '}' but found ','"},
+        {"object { polygon 2, <0, 0, 0>, <1, 0, 0> }",
+         "scene.pi:1: polygon needs at least 3 vertices, not 2"},
+        {"object { polygon 40000, <0, 0, 0> }",
+         "scene.pi:1: polygon of 40000 vertices is beyond the limit of 32767"},
+        {"object { polygon 4, <0, 0, 0>, <1, 0, 0>, <1, 1, 0> }",
+         "scene.pi:1: expected ',' but found '}'"},
+        {"object { patch <0, 0, 0>, <0, 0, 1>, <1, 0, 0>, <0, 0, 1> }",
+         "scene.pi:1: expected ',' but found '}'"},
         {"object { torus 2, 0.5, <0, 0, 0>, <0, 0, 0> }", "scene.pi:1: torus axis has zero length"},
         {"background <0, 0, 0>\n\x01", "scene.pi:2: unexpected character '\\x01'"},
         {std::string("background <0, 0, 0>\n\0", 22), "scene.pi:2: unexpected character '\\x00'"},
         {"object { sphere <0, 0, 0>, 1 } // a comment", "scene.pi:1: unexpected character '/'"},
         {"background <" + std::string(100, '9') + ", 0, 0>",
-         "scene.pi:1: number '9999999999999999999999999999999999999999...' is beyond the limit of 1e+12"},
+         "scene.pi:1: number '9999999999999999999999999999999999999999...' is beyond the limit of "
+         "1e+12"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -26,15 +26,19 @@ Picture render(const std::string& scene) {
     return read_targa(dir / "out.tga");
 }
 
-int byte_of(double c) { return static_cast<int>(std::lround(255.0 * std::fmin(1.0, std::fmax(0.0, c)))); }
+int byte_of(double c) {
+    return static_cast<int>(std::lround(255.0 * std::fmin(1.0, std::fmax(0.0, c))));
+}
 
 TEST(PolyrayProgram, WritesAnUncompressedTargaOfTheViewpointsResolution) {
     ScratchDir dir;
-    write_file(dir / "scene.pi", "viewpoint { from <0, 0, 5> at <0, 0, 0> up <0, 1, 0> angle 30 aspect 1.3333 hither 0.01 resolution 40, 30 }\n");
+    write_file(dir / "scene.pi",
+               "viewpoint { from <0, 0, 5> at <0, 0, 0> up <0, 1, 0> angle 30 aspect 1.3333 hither "
+               "0.01 resolution 40, 30 }\n");
     ASSERT_EQ(run_in(dir.path(), POLYRAY_EXE, {"scene.pi"}).status, 0);
     const std::string file = read_file(dir / "out.tga");
     ASSERT_EQ(file.size(), 18u + 40 * 30 * 3);
-    EXPECT_EQ(file[2], 2);   // uncompressed true colour
+    EXPECT_EQ(file[2], 2);  // uncompressed true colour
     EXPECT_EQ(file[12], 40);
     EXPECT_EQ(file[14], 30);
     EXPECT_EQ(file[16], 24);
@@ -121,8 +125,9 @@ TEST_P(FrameZero, FloorIsLitAndCarriesTheSpheresShadowsAndTheSkyIsBlack) {
     EXPECT_GT(sky, 64);
 }
 
-INSTANTIATE_TEST_SUITE_P(SphereAs, FrameZero, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "PatchMesh" : "NativeSphere"; });
+INSTANTIATE_TEST_SUITE_P(SphereAs, FrameZero, ::testing::Values(false, true), [](const auto& info) {
+    return info.param ? "PatchMesh" : "NativeSphere";
+});
 
 // ---- every object kind, where its geometry says ---------------------------
 
@@ -130,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(SphereAs, FrameZero, ::testing::Values(false, true),
 // background, a pixel is white exactly where an object covers it.
 const View above{{0, 0, 10}, {0, 0, 0}, {0, 1, 0}, 45, 1, 64, 64};
 const char* const above_scene =
-    "viewpoint { from <0, 0, 10> at <0, 0, 0> up <0, 1, 0> angle 45 aspect 1 hither 0.01 resolution 64, 64 }\n"
+    "viewpoint { from <0, 0, 10> at <0, 0, 0> up <0, 1, 0> angle 45 aspect 1 hither 0.01 "
+    "resolution 64, 64 }\n"
     "background <0, 0, 0>\n"
     "define flat texture { surface { ambient <1, 1, 1>, 1 } }\n";
 
@@ -139,7 +145,8 @@ bool covered(const Picture& image, V point) {
     above.project(point, col, row);
     EXPECT_TRUE(col >= 0 && col < image.width && row >= 0 && row < image.height);
     const Rgb c = image.at(col, row);
-    EXPECT_TRUE(c == (Rgb{255, 255, 255}) || c == (Rgb{0, 0, 0})) << c.r << " " << c.g << " " << c.b;
+    EXPECT_TRUE(c == (Rgb{255, 255, 255}) || c == (Rgb{0, 0, 0}))
+        << c.r << " " << c.g << " " << c.b;
     return c.r == 255;
 }
 
@@ -149,37 +156,57 @@ TEST(PolyrayProgram, EveryObjectKindCoversWhereItsGeometrySays) {
         std::vector<V> hits;
         std::vector<V> misses;
     } cases[] = {
-        {"polygon 4, <1, 1, 0>,  <3, 1, 0>,  <3, 2, 0>,  <1, 2, 0>", {{2, 1.5, 0}, {1.2, 1.2, 0}}, {{2, 0.5, 0}, {2, 2.5, 0}, {0, 0, 0}}},
+        {"polygon 4, <1, 1, 0>,  <3, 1, 0>,  <3, 2, 0>,  <1, 2, 0>",
+         {{2, 1.5, 0}, {1.2, 1.2, 0}},
+         {{2, 0.5, 0}, {2, 2.5, 0}, {0, 0, 0}}},
         // Not convex: the notch of the L stays empty.
-        {"polygon 6, <0, 0, 0>,  <2, 0, 0>,  <2, 1, 0>,  <1, 1, 0>,  <1, 2, 0>,  <0, 2, 0>", {{0.5, 1.5, 0}, {1.5, 0.5, 0}}, {{1.5, 1.5, 0}, {-0.5, 0.5, 0}}},
-        {"patch <0, 0, 0>, <0, 0, 1>, <2, 0, 0>, <0, 0, 1>, <0, 2, 0>, <0, 0, 1>", {{0.5, 0.5, 0}, {1.5, 0.2, 0}}, {{1.5, 1.5, 0}, {-0.5, 0.5, 0}}},
-        {"sphere <-2, 1, 0>, 1", {{-2, 1, 0}, {-2, 1.8, 0}, {-2.8, 1, 0}}, {{-2, 2.4, 0}, {0, 1, 0}}},
+        {"polygon 6, <0, 0, 0>,  <2, 0, 0>,  <2, 1, 0>,  <1, 1, 0>,  <1, 2, 0>,  <0, 2, 0>",
+         {{0.5, 1.5, 0}, {1.5, 0.5, 0}},
+         {{1.5, 1.5, 0}, {-0.5, 0.5, 0}}},
+        {"patch <0, 0, 0>, <0, 0, 1>, <2, 0, 0>, <0, 0, 1>, <0, 2, 0>, <0, 0, 1>",
+         {{0.5, 0.5, 0}, {1.5, 0.2, 0}},
+         {{1.5, 1.5, 0}, {-0.5, 0.5, 0}}},
+        {"sphere <-2, 1, 0>, 1",
+         {{-2, 1, 0}, {-2, 1.8, 0}, {-2.8, 1, 0}},
+         {{-2, 2.4, 0}, {0, 1, 0}}},
         // Corners in either order.
         {"box <3, -1, 1>, <1, -3, -1>", {{2, -2, 1}, {1.1, -2.9, 1}}, {{3.5, -2, 1}, {2, -0.5, 1}}},
         // Open ends: looking down the axis, the middle shows the background
         // and the rim shows the inside wall.
-        {"cylinder <0, 0, -1>, <0, 0, 1>, 1", {{0.95, 0, 1}, {0, -0.95, 1}}, {{0, 0, 0}, {0.5, 0, 1}, {1.3, 0, 1}}},
-        {"cone <-3, 2, 0>, 1, <1, 2, 0>, 0.25", {{-2.5, 2, 0}, {-2.5, 2.8, 0}, {0.5, 2.2, 0}}, {{0.5, 2.6, 0}, {1.5, 2, 0}, {-2.5, 3.3, 0}}},
+        {"cylinder <0, 0, -1>, <0, 0, 1>, 1",
+         {{0.95, 0, 1}, {0, -0.95, 1}},
+         {{0, 0, 0}, {0.5, 0, 1}, {1.3, 0, 1}}},
+        {"cone <-3, 2, 0>, 1, <1, 2, 0>, 0.25",
+         {{-2.5, 2, 0}, {-2.5, 2.8, 0}, {0.5, 2.2, 0}},
+         {{0.5, 2.6, 0}, {1.5, 2, 0}, {-2.5, 3.3, 0}}},
         {"cone <0, 0, -1>, 1.2, <0, 0, 1>, 0.6", {{0.7, 0, 1}}, {{0, 0, 0}, {1.6, 0, 0}}},
         // Axis along the view: a ring with the background in its hole.
-        {"torus 1.5, 0.5, <0, 0, 0>, <0, 0, 1>", {{1.5, 0, 0}, {0, -1.5, 0}, {-1.2, 0, 0}}, {{0, 0, 0}, {0.6, 0, 0}, {2.5, 0, 0}}},
+        {"torus 1.5, 0.5, <0, 0, 0>, <0, 0, 1>",
+         {{1.5, 0, 0}, {0, -1.5, 0}, {-1.2, 0, 0}},
+         {{0, 0, 0}, {0.6, 0, 0}, {2.5, 0, 0}}},
         // Axis across the view, and not of unit length: the ring stands on
         // edge and is seen as a bar along x.
-        {"torus 1.5, 0.5, <0, 0, 0>, <0, 5, 0>", {{0, 0, 0}, {1.5, 0, 0}, {0, 0.3, 0}}, {{0, 0.8, 0}, {2.5, 0, 0}}},
+        {"torus 1.5, 0.5, <0, 0, 0>, <0, 5, 0>",
+         {{0, 0, 0}, {1.5, 0, 0}, {0, 0.3, 0}},
+         {{0, 0.8, 0}, {2.5, 0, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object);
-        const Picture image = render(std::string(above_scene) + "object { " + c.object + " flat }\n");
+        const Picture image =
+            render(std::string(above_scene) + "object { " + c.object + " flat }\n");
         ASSERT_EQ(image.width, 64);
-        for (const V& p : c.hits) EXPECT_TRUE(covered(image, p)) << p.x << ", " << p.y << ", " << p.z;
-        for (const V& p : c.misses) EXPECT_FALSE(covered(image, p)) << p.x << ", " << p.y << ", " << p.z;
+        for (const V& p : c.hits)
+            EXPECT_TRUE(covered(image, p)) << p.x << ", " << p.y << ", " << p.z;
+        for (const V& p : c.misses)
+            EXPECT_FALSE(covered(image, p)) << p.x << ", " << p.y << ", " << p.z;
     }
 }
 
 // The screen's right is up x (at - from): seen from +z with y up, +x lies
 // on the left of the picture, as in the POV-Ray camera our library writes.
 TEST(PolyrayProgram, ScreenRightIsUpCrossTheViewDirection) {
-    const Picture image = render(std::string(above_scene) + "object { sphere <2, 0, 0>, 0.5 flat }\n");
+    const Picture image =
+        render(std::string(above_scene) + "object { sphere <2, 0, 0>, 0.5 flat }\n");
     int col = 0, row = 0;
     above.project({2, 0, 0}, col, row);
     EXPECT_LT(col, 32);
@@ -189,7 +216,9 @@ TEST(PolyrayProgram, ScreenRightIsUpCrossTheViewDirection) {
 
 TEST(PolyrayProgram, HitherHidesWhatIsNearerThanIt) {
     // A small sphere 3 units before the eye in front of a large one.
-    const std::string objects = "background <0, 0, 1>\nobject { sphere <0, 0, 7>, 0.5 flat }\nobject { sphere <0, 0, -5>, 4 }\n";
+    const std::string objects =
+        "background <0, 0, 1>\nobject { sphere <0, 0, 7>, 0.5 flat }\nobject { sphere <0, 0, -5>, "
+        "4 }\n";
     const std::string near = std::string(above_scene) + objects;
     std::string far = near;
     far.replace(far.find("hither 0.01"), 11, "hither 4");
@@ -202,7 +231,8 @@ TEST(PolyrayProgram, HitherHidesWhatIsNearerThanIt) {
 // ---- shading ----------------------------------------------------------------
 
 const std::string lamp_scene =
-    "viewpoint { from <0, 0, 10> at <0, 0, 0> up <0, 1, 0> angle 45 aspect 1 hither 0.01 resolution 64, 64 }\n"
+    "viewpoint { from <0, 0, 10> at <0, 0, 0> up <0, 1, 0> angle 45 aspect 1 hither 0.01 "
+    "resolution 64, 64 }\n"
     "background <0, 0, 0>\n"
     "light <1, 1, 1>, <0, 0, 1000>\n"
     "define matte texture { surface { diffuse <1, 1, 1>, 1 } }\n";
@@ -212,8 +242,10 @@ const std::string lamp_scene =
 // x = -3 and x = 3 tilted outwards, its middle is brighter than those sides.
 TEST(PolyrayProgram, PatchesAreShadedByTheirInterpolatedNormals) {
     auto square = [](const std::string& at_minus_x, const std::string& at_plus_x) {
-        return "object { patch <-3, -3, 0>, " + at_minus_x + ", <3, -3, 0>, " + at_plus_x + ", <3, 3, 0>, " + at_plus_x + " matte }\n" +
-               "object { patch <-3, -3, 0>, " + at_minus_x + ", <3, 3, 0>, " + at_plus_x + ", <-3, 3, 0>, " + at_minus_x + " matte }\n";
+        return "object { patch <-3, -3, 0>, " + at_minus_x + ", <3, -3, 0>, " + at_plus_x +
+               ", <3, 3, 0>, " + at_plus_x + " matte }\n" + "object { patch <-3, -3, 0>, " +
+               at_minus_x + ", <3, 3, 0>, " + at_plus_x + ", <-3, 3, 0>, " + at_minus_x +
+               " matte }\n";
     };
     const Picture even = render(lamp_scene + square("<0, 0, 1>", "<0, 0, 1>"));
     const Picture curved = render(lamp_scene + square("<-1, 0, 1>", "<1, 0, 1>"));
@@ -238,7 +270,8 @@ TEST(PolyrayProgram, HighlightWidthFollowsTheMicrofacetAngle) {
         SCOPED_TRACE(angle);
         char scene[600];
         std::snprintf(scene, sizeof scene,
-                      "viewpoint { from <0, 0, 1000> at <0, 0, 0> up <0, 1, 0> angle %g aspect 1 hither 0.01 resolution 128, 128 }\n"
+                      "viewpoint { from <0, 0, 1000> at <0, 0, 0> up <0, 1, 0> angle %g aspect 1 "
+                      "hither 0.01 resolution 128, 128 }\n"
                       "light <1, 1, 1>, <0, 0, 1000>\n"
                       "define shiny texture { surface { specular white, 1 microfacet Phong %g } }\n"
                       "object { sphere <0, 0, 0>, 1 shiny }\n",
@@ -256,7 +289,8 @@ TEST(PolyrayProgram, HighlightWidthFollowsTheMicrofacetAngle) {
 TEST(PolyrayProgram, MirrorsReflectAndClearSurfacesTransmit) {
     const View side{{0, -10, 2}, {0, 0, 0}, {0, 0, 1}, 45, 1, 64, 64};
     const std::string scene =
-        "viewpoint { from <0, -10, 2> at <0, 0, 0> up <0, 0, 1> angle 45 aspect 1 hither 0.01 resolution 64, 64 }\n"
+        "viewpoint { from <0, -10, 2> at <0, 0, 0> up <0, 0, 1> angle 45 aspect 1 hither 0.01 "
+        "resolution 64, 64 }\n"
         "background <0, 0, 1>\n"
         "define red texture { surface { ambient <1, 0, 0>, 1 } }\n"
         "define mirror texture { surface { reflection white, 1 } }\n"
@@ -269,21 +303,23 @@ TEST(PolyrayProgram, MirrorsReflectAndClearSurfacesTransmit) {
         V point;
         Rgb colour;
     } probes[] = {
-        {{0, 0, 2}, {255, 0, 0}},     // the sphere, through the pane
-        {{0, 0, -2}, {255, 0, 0}},    // its image in the mirror
-        {{3, 0, -4}, {0, 0, 255}},    // the mirror showing the sky
+        {{0, 0, 2}, {255, 0, 0}},   // the sphere, through the pane
+        {{0, 0, -2}, {255, 0, 0}},  // its image in the mirror
+        {{3, 0, -4}, {0, 0, 255}},  // the mirror showing the sky
     };
     for (const auto& p : probes) {
         int col = 0, row = 0;
         side.project(p.point, col, row);
-        EXPECT_EQ(image.at(col, row), p.colour) << p.point.x << ", " << p.point.y << ", " << p.point.z;
+        EXPECT_EQ(image.at(col, row), p.colour)
+            << p.point.x << ", " << p.point.y << ", " << p.point.z;
     }
 }
 
 // Two mirrors facing each other: the bounces stop at a fixed depth.
 TEST(PolyrayProgram, FacingMirrorsEnd) {
     const Picture image = render(
-        "viewpoint { from <0, 0, 0> at <0, 0, 1> up <0, 1, 0> angle 10 aspect 1 hither 0.01 resolution 8, 8 }\n"
+        "viewpoint { from <0, 0, 0> at <0, 0, 1> up <0, 1, 0> angle 10 aspect 1 hither 0.01 "
+        "resolution 8, 8 }\n"
         "light <1, 1, 1>, <0, 0, 0.5>\n"
         "define m texture { surface { ambient <1, 1, 1>, 0.1 reflection white, 0.9 } }\n"
         "object { polygon 4, <-9, -9, 1>,  <9, -9, 1>,  <9, 9, 1>,  <-9, 9, 1> m }\n"
