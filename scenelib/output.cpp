@@ -1,6 +1,9 @@
 #include "scenelib/output.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,50 +45,113 @@ std::size_t put_integer(char* at, long long value) {
     return static_cast<std::size_t>(std::to_chars(at, at + number_room, value).ptr - at);
 }
 
-void pad_to_width(std::string& out, std::size_t start, const Conversion& conv) {
-    const std::size_t length = out.size() - start;
-    if (conv.width <= 0 || length >= static_cast<std::size_t>(conv.width)) return;
-    const std::size_t fill = static_cast<std::size_t>(conv.width) - length;
-    std::size_t at = start;
-    // Zeros go after the sign; blanks before it.
-    if (conv.zero_pad && at < out.size() && out[at] == '-') ++at;
-    out.insert(at, fill, conv.zero_pad ? '0' : ' ');
+// A real for "%d": truncated, and kept within range so that the conversion
+// is defined for every double.
+long long truncated(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9.2e18) return LLONG_MAX;
+    if (value <= -9.2e18) return LLONG_MIN;
+    return static_cast<long long>(value);
 }
 
-void append_number(std::string& out, char conversion, const Conversion& conv,
-                   const FormatArg& arg) {
-    const std::size_t start = out.size();
-    out.resize(start + number_room);
+// Where a fragment's text goes: a std::string, or a fixed buffer on the
+// stack that is handed to a stream.  The stream sink allocates nothing, so
+// the messages of the writers that stop on exhausted memory still get out.
+class StringSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void append(const char* text, std::size_t length) { out_.append(text, length); }
+    void fill(char c, std::size_t count) { out_.append(count, c); }
+
+private:
+    std::string& out_;
+};
+
+class StreamSink {
+public:
+    explicit StreamSink(std::FILE* stream) : stream_(stream) {}
+    StreamSink(const StreamSink&) = delete;
+    StreamSink& operator=(const StreamSink&) = delete;
+    ~StreamSink() { flush(); }
+
+    void append(const char* text, std::size_t length) {
+        while (length > 0) {
+            if (used_ == sizeof buffer_) flush();
+            const std::size_t part = std::min(length, sizeof buffer_ - used_);
+            std::memcpy(buffer_ + used_, text, part);
+            used_ += part;
+            text += part;
+            length -= part;
+        }
+    }
+    void fill(char c, std::size_t count) {
+        for (; count > 0; --count) append(&c, 1);
+    }
+
+private:
+    // Every fragment the writers emit fits, so each reaches the stream in
+    // one fwrite; only a caller's very long surface name takes more.
+    void flush() {
+        if (used_ > 0) std::fwrite(buffer_, 1, used_, stream_);
+        used_ = 0;
+    }
+
+    std::FILE* stream_;
+    char buffer_[1024];
+    std::size_t used_ = 0;
+};
+
+// A conversion's text, padded to its width: zeros after the sign, blanks
+// before it.
+template <class Sink>
+void append_padded(Sink& sink, const char* text, std::size_t length, const Conversion& conv) {
+    const std::size_t width = conv.width > 0 ? static_cast<std::size_t>(conv.width) : 0;
+    const std::size_t fill = width > length ? width - length : 0;
+    if (conv.zero_pad && length > 0 && text[0] == '-') {
+        sink.append(text, 1);
+        ++text;
+        --length;
+    }
+    sink.fill(conv.zero_pad ? '0' : ' ', fill);
+    sink.append(text, length);
+}
+
+template <class Sink>
+void append_argument(Sink& sink, char conversion, const Conversion& conv, const FormatArg& arg) {
+    if (conversion == 's') {
+        const char* text = arg.kind() == FormatArg::Kind::text ? arg.text() : nullptr;
+        if (text == nullptr) text = "";
+        append_padded(sink, text, std::strlen(text), Conversion{false, conv.width, -1});
+        return;
+    }
+    char digits[number_room];
     std::size_t length;
     if (conversion == 'g') {
         const double value = arg.kind() == FormatArg::Kind::integer
                                  ? static_cast<double>(arg.integer())
                                  : arg.real();
-        length = put_real(&out[start], value, conv.precision);
+        length = put_real(digits, value, conv.precision);
     } else {
-        const long long value = arg.kind() == FormatArg::Kind::real
-                                    ? static_cast<long long>(arg.real())
-                                    : arg.integer();
-        length = put_integer(&out[start], value);
+        const long long value =
+            arg.kind() == FormatArg::Kind::real ? truncated(arg.real()) : arg.integer();
+        length = put_integer(digits, value);
     }
-    out.resize(start + length);
-    pad_to_width(out, start, conv);
+    append_padded(sink, digits, length, conv);
 }
 
-}  // namespace
-
-void format_append(std::string& out, const char* format, const FormatArg* args, std::size_t count) {
+template <class Sink>
+void format_into(Sink& sink, const char* format, const FormatArg* args, std::size_t count) {
     std::size_t next = 0;
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') {
             const char* run = p;
             while (p[1] != '\0' && p[1] != '%') ++p;
-            out.append(run, static_cast<std::size_t>(p - run + 1));
+            sink.append(run, static_cast<std::size_t>(p - run + 1));
             continue;
         }
         ++p;
         if (*p == '%') {
-            out.push_back('%');
+            sink.append(p, 1);
             continue;
         }
         Conversion conv;
@@ -100,27 +166,21 @@ void format_append(std::string& out, const char* format, const FormatArg* args, 
             while (*p >= '0' && *p <= '9') conv.precision = conv.precision * 10 + (*p++ - '0');
         }
         if (*p == '\0') break;
-        if (next >= count) continue;
-        const FormatArg& arg = args[next++];
-        if (*p == 's') {
-            const std::size_t start = out.size();
-            if (arg.kind() == FormatArg::Kind::text && arg.text() != nullptr)
-                out.append(arg.text());
-            pad_to_width(out, start, Conversion{false, conv.width, -1});
-        } else {
-            append_number(out, *p, conv, arg);
-        }
+        if (next < count) append_argument(sink, *p, conv, args[next++]);
     }
+}
+
+}  // namespace
+
+void format_append(std::string& out, const char* format, const FormatArg* args, std::size_t count) {
+    StringSink sink(out);
+    format_into(sink, format, args, count);
 }
 
 void write_fragment(std::FILE* stream, const char* format, const FormatArg* args,
                     std::size_t count) {
-    // One buffer for the whole run: after the first fragments it has the
-    // capacity it needs and formatting allocates nothing.
-    static std::string text;
-    text.clear();
-    format_append(text, format, args, count);
-    std::fwrite(text.data(), 1, text.size(), stream);
+    StreamSink sink(stream);
+    format_into(sink, format, args, count);
 }
 
 void emit_surface_reference() {

@@ -66,11 +66,13 @@ private:
 };
 
 // Appends the formatted fragment to out.  A conversion whose argument is of
-// another kind converts it ("%g" of an integer, "%d" of a real truncated);
+// another kind converts it ("%g" of an integer, "%d" of a real truncated
+// and held within the range of a long long, NaN as 0);
 // a missing argument writes nothing.
 void format_append(std::string& out, const char* format, const FormatArg* args, std::size_t count);
 
-// Formats one fragment and writes it to stream with a single fwrite.
+// Formats one fragment in a buffer on the stack, without touching the heap,
+// and writes it to stream with a single fwrite.
 void write_fragment(std::FILE* stream, const char* format, const FormatArg* args,
                     std::size_t count);
 
