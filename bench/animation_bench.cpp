@@ -33,40 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr int frames = 60;
 
-// The exponents (latitude, longitude) of frame k * 10 + i, as superq
-// computes them.
-void frame_exponents(int frame, double* lat, double* lon) {
-    const int n = 10;
-    const int k = frame / n;
-    const double di = frame % n, dn = n;
-    switch (k) {
-    case 0:
-        *lat = (di * 2.0) / dn + 1.0;
-        *lon = *lat;
-        break;
-    case 1:
-        *lat = 3.0;
-        *lon = 3.0 - (di * 2.0) / dn;
-        break;
-    case 2:
-        *lat = 3.0 - (di * 3.0) / dn;
-        *lon = 1.0;
-        break;
-    case 3:
-        *lat = 0.0;
-        *lon = 1.0 - di / dn;
-        break;
-    case 4:
-        *lat = di / dn;
-        *lon = 0.0;
-        break;
-    default:
-        *lat = 1.0;
-        *lon = di / dn;
-        break;
-    }
-}
-
 // A fresh directory under the system's temporary one, removed with all it
 // holds when the object goes.
 class ScratchDirectory {
@@ -105,7 +71,7 @@ void scene_writing(benchmark::State& state) {
     for (auto _ : state) {
         for (int frame = 0; frame < frames; ++frame) {
             double lat = 0.0, lon = 0.0;
-            frame_exponents(frame, &lat, &lon);
+            frame_exponents(frame / 10, frame % 10, 10, &lat, &lon);
             std::FILE* file = std::fopen(scene.c_str(), "w");
             if (file == nullptr) {
                 scenelib::set_output_stream(nullptr);
@@ -230,7 +196,7 @@ void driver_steps(benchmark::State& state) {
         bool ran = true;
         for (int frame = 0; frame < frames && ran; ++frame) {
             double lat = 0.0, lon = 0.0;
-            frame_exponents(frame, &lat, &lon);
+            frame_exponents(frame / 10, frame % 10, 10, &lat, &lon);
             auto start = std::chrono::steady_clock::now();
             std::FILE* file = std::fopen("superq.pi", "w");
             ran = file != nullptr;

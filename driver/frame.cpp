@@ -55,3 +55,36 @@ void write_frame(std::FILE* stream, double lat_exponent, double lon_exponent) {
     const Vec4 centre = {0.0, 0.0, 0.0, 1.0};
     write_superquadric(&centre, size, size, size, lat_exponent, lon_exponent);
 }
+
+void frame_exponents(int k, int i, int n, double* lat_exponent, double* lon_exponent) {
+    const double di = i, dn = n;
+    double lat = 0.0, lon = 0.0;
+    switch (k) {
+    case 0:
+        lat = (di * 2.0) / dn + 1.0;
+        lon = lat;
+        break;
+    case 1:
+        lat = 3.0;
+        lon = 3.0 - (di * 2.0) / dn;
+        break;
+    case 2:
+        lat = 3.0 - (di * 3.0) / dn;
+        lon = 1.0;
+        break;
+    case 3:
+        lat = 0.0;
+        lon = 1.0 - di / dn;
+        break;
+    case 4:
+        lat = di / dn;
+        lon = 0.0;
+        break;
+    default:
+        lat = 1.0;
+        lon = di / dn;
+        break;
+    }
+    *lat_exponent = lat;
+    *lon_exponent = lon;
+}

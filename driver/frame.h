@@ -8,3 +8,10 @@
 // the superquadric with the given exponents.  The stream stays selected in
 // the library afterwards; it is neither opened nor closed here.
 void write_frame(std::FILE* stream, double lat_exponent, double lon_exponent);
+
+// The two exponents of step i of sequence k (0 to 5), each sequence having
+// n steps, evaluated in double arithmetic exactly as the animation defines
+// them: sequence 0 grows both from 1 towards 3, 1 shrinks the longitude's
+// back, 2 the latitude's towards 0.3, 3 the longitude's from 1 towards 0,
+// 4 grows the latitude's from 0, and 5 the longitude's at latitude 1.
+void frame_exponents(int k, int i, int n, double* lat_exponent, double* lon_exponent);

@@ -93,34 +93,8 @@ int main() {
         for (int i = 0; i < n; ++i) {
             const int frame = k * n + i;
             progress.frame(frame + 1, frames);
-            const double di = i, dn = n;
             double lat = 0.0, lon = 0.0;
-            switch (k) {
-            case 0:
-                lat = (di * 2.0) / dn + 1.0;
-                lon = lat;
-                break;
-            case 1:
-                lat = 3.0;
-                lon = 3.0 - (di * 2.0) / dn;
-                break;
-            case 2:
-                lat = 3.0 - (di * 3.0) / dn;
-                lon = 1.0;
-                break;
-            case 3:
-                lat = 0.0;
-                lon = 1.0 - di / dn;
-                break;
-            case 4:
-                lat = di / dn;
-                lon = 0.0;
-                break;
-            default:
-                lat = 1.0;
-                lon = di / dn;
-                break;
-            }
+            frame_exponents(k, i, n, &lat, &lon);
             write_scene_file(lat, lon);
             all_ran = run("polyray superq.pi") && all_ran;
             char rename[64];

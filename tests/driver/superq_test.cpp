@@ -122,6 +122,9 @@ protected:
                 stderr_fd >= 0 ? stderr_fd : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out_fd, STDOUT_FILENO);
             dup2(err_fd, STDERR_FILENO);
+            // Root writes into any directory; an unprivileged user does not.
+            if (unprivileged_ && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(124);
             execl(SUPERQ_EXE, "superq", static_cast<char*>(nullptr));
             _exit(126);
         }
@@ -139,6 +142,7 @@ protected:
     fs::path run_dir() { return dir_ / "run"; }
 
     fs::path dir_;
+    bool unprivileged_ = false;  // run superq as the user nobody when started as root
 };
 
 // The 121 command lines of a run in which the images of the given frames
@@ -225,6 +229,20 @@ TEST_F(Superq, ACommandThatCannotBeFoundIsReported) {
               std::string::npos)
         << result.err;
     EXPECT_EQ(lines_of(log()).size(), 120u);
+}
+
+TEST_F(Superq, AnUnwritableDirectoryStopsTheRunBeforeAnyCommand) {
+    fs::permissions(run_dir(), fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+    unprivileged_ = true;
+    const RunResult result = run();
+    fs::permissions(run_dir(), fs::perms::owner_all);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "superq: cannot open superq.pi: Permission denied\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(run_dir() / "log"));
 }
 
 TEST_F(Superq, SceneFileThatCannotBeOpenedStopsTheRunBeforeAnyCommand) {
