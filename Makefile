@@ -28,8 +28,8 @@ build:
 # renderer, the rename command and the animation assembler first on PATH.
 run: build
 	rm -rf run && mkdir run
-	cd run && PATH="$(CURDIR)/$(BUILD)/platform/polyray:$(CURDIR)/$(BUILD)/platform/ren:$(CURDIR)/$(BUILD)/platform/dta:$$PATH" \
-	    "$(CURDIR)/$(BUILD)/driver/superq"
+	cd run && PATH="$(abspath $(BUILD))/platform/polyray:$(abspath $(BUILD))/platform/ren:$(abspath $(BUILD))/platform/dta:$$PATH" \
+	    "$(abspath $(BUILD))/driver/superq"
 	@echo "The animation is in $(CURDIR)/run/out.gif"
 
 test: check sanitize

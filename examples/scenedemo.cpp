@@ -42,10 +42,20 @@ const NamedFormat* find_format(const char* name) {
     return nullptr;
 }
 
-int usage() {
-    std::fputs("usage: scenedemo [--meshes] FORMAT, where FORMAT is one of:", stderr);
+void list_formats() {
     for (const NamedFormat& f : formats) std::fprintf(stderr, " %s", f.name);
     std::fputs("\n", stderr);
+}
+
+int usage() {
+    std::fputs("usage: scenedemo [--meshes] FORMAT, where FORMAT is one of:", stderr);
+    list_formats();
+    return 2;
+}
+
+int unknown_format(const char* name) {
+    std::fprintf(stderr, "scenedemo: unknown format \"%s\"; FORMAT is one of:", name);
+    list_formats();
     return 2;
 }
 
@@ -153,7 +163,7 @@ int main(int argc, char** argv) {
     }
     if (arg + 1 != argc) return usage();
     const NamedFormat* format = find_format(argv[arg]);
-    if (!format) return usage();
+    if (!format) return unknown_format(argv[arg]);
 
     set_output_stream(stdout);
     set_output_format(format->format);

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: ren FROM TO\n");
+        std::fprintf(stderr, "ren: needs two names, FROM and TO, but was given %d\n", argc - 1);
         return 1;
     }
     if (std::rename(argv[1], argv[2]) != 0) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,20 @@
 namespace demotest {
 namespace {
 
-const std::string usage =
-    "usage: scenedemo [--meshes] FORMAT, where FORMAT is one of: none nff povray1 polyray vivid "
-    "qrt rayshade povray2\n";
+const std::string names = " none nff povray1 polyray vivid qrt rayshade povray2\n";
+const std::string usage = "usage: scenedemo [--meshes] FORMAT, where FORMAT is one of:" + names;
 
 struct Refused {
     const char* why;
     std::vector<std::string> args;
+    std::string message;
 };
+
+void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.why; }
+
+std::string unknown(const char* name) {
+    return "scenedemo: unknown format \"" + std::string(name) + "\"; FORMAT is one of:" + names;
+}
 
 class RefusedCommandLine : public ::testing::TestWithParam<Refused> {};
 
@@ -30,16 +37,17 @@ TEST_P(RefusedCommandLine, PrintsTheFormatNamesOnStandardErrorWithStatus2) {
     const ProgramRun run = run_program(dir.path(), SCENEDEMO_EXE, GetParam().args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, usage);
+    EXPECT_EQ(run.err, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenedemo, RefusedCommandLine,
-                         ::testing::Values(Refused{"no_format", {}},
-                                           Refused{"unknown_format", {"povray3"}},
-                                           Refused{"format_in_capitals", {"NFF"}},
-                                           Refused{"flag_without_format", {"--meshes"}},
-                                           Refused{"flag_after_format", {"nff", "--meshes"}},
-                                           Refused{"two_formats", {"nff", "polyray"}}),
+                         ::testing::Values(Refused{"no_format", {}, usage},
+                                           Refused{
+                                               "unknown_format", {"povray3"}, unknown("povray3")},
+                                           Refused{"format_in_capitals", {"NFF"}, unknown("NFF")},
+                                           Refused{"flag_without_format", {"--meshes"}, usage},
+                                           Refused{"flag_after_format", {"nff", "--meshes"}, usage},
+                                           Refused{"two_formats", {"nff", "polyray"}, usage}),
                          [](const auto& info) { return std::string(info.param.why); });
 
 TEST(Scenedemo, FormatNoneWritesNothing) {

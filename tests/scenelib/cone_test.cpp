@@ -257,8 +257,18 @@ TEST(WriteConePovray1, AWiderApexIsNotExchanged) {
         scenelib::write_cone(&b, &a, 0);
         return capture.text();
     }();
-    EXPECT_NE(text.find("   scale <1 1 3>\n   rotate <-0 0 0>\n   translate <0 0 0>\n"),
-              std::string::npos);
+    EXPECT_EQ(text,
+              "object {quadric{<1 1 -1><0 0 0><0 0 0>0}\n"
+              "   clipped_by {\n"
+              "      intersection {\n"
+              "         plane { <0 0 -1> -1 }\n"
+              "         plane { <0 0  1> 2 }\n"
+              "         } }\n"
+              "   translate <0 0 -1>\n"
+              "   scale <1 1 3>\n"
+              "   rotate <-0 0 0>\n"
+              "   translate <0 0 0>\n"
+              "   }\n");
     EXPECT_EQ(b.w, 1);
     EXPECT_EQ(a.w, 2);
 }

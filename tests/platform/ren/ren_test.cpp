@@ -89,7 +89,8 @@ TEST_F(Ren, WrongArgumentCountIsReported) {
         SCOPED_TRACE(args.size());
         const RenResult result = ren(args);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "usage: ren FROM TO\n");
+        EXPECT_EQ(result.err, "ren: needs two names, FROM and TO, but was given " +
+                                  std::to_string(args.size()) + "\n");
     }
     EXPECT_EQ(read("out.tga"), "image");
 }
