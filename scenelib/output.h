@@ -96,6 +96,14 @@ inline void emit_xyz_xyz(const char* format, const Vec4& a, const Vec4& b) {
 // "%s " in Rayshade (which puts it right after the primitive's keyword).
 void emit_surface_reference();
 
+// The end of a POV-Ray triangle or smooth triangle: its closing brace, the
+// surface reference, and the brace of the object around it.
+inline void emit_povray_triangle_end() {
+    emit("}");
+    emit_surface_reference();
+    emit(" }\n");
+}
+
 // Ends the run: the message goes to the context's stream and, when that is
 // not standard error, to standard error as well, so whoever runs the
 // program sees why it stopped; then exit status 1.

@@ -22,9 +22,7 @@ void write_patch(std::int16_t vertex_count, const Vec4* vertices, const Vec4* no
         for (int k = 0; k < 3; ++k) {
             emit_xyz_xyz("<%g %g %g> <%g %g %g> ", vertices[k], normals[k]);
         }
-        emit("}");
-        emit_surface_reference();
-        emit(" }\n");
+        emit_povray_triangle_end();
         break;
     case SceneFormat::povray2:
         if (n != 3) fail_on_stream("Smooth triangles must have 3 vertices\n");
@@ -34,9 +32,7 @@ void write_patch(std::int16_t vertex_count, const Vec4* vertices, const Vec4* no
             if (k < 2) emit(",");
             emit(" ");
         }
-        emit("}");
-        emit_surface_reference();
-        emit(" }\n");
+        emit_povray_triangle_end();
         break;
     case SceneFormat::polyray:
         if (n != 3) fail_on_stream("Patches must have 3 vertices, input was %d\n", n);

@@ -47,9 +47,7 @@ void write_fan(int n, const Vec4* vertices, SceneFormat format) {
         case SceneFormat::povray1:
             emit("object { triangle { ");
             for (const Vec4* c : corner) emit_xyz("<%g %g %g> ", *c);
-            emit("}");
-            emit_surface_reference();
-            emit(" }\n");
+            emit_povray_triangle_end();
             break;
         case SceneFormat::povray2:
             emit("object { triangle { ");
@@ -58,9 +56,7 @@ void write_fan(int n, const Vec4* vertices, SceneFormat format) {
                 if (k < 2) emit(",");
                 emit(" ");
             }
-            emit("}");
-            emit_surface_reference();
-            emit(" }\n");
+            emit_povray_triangle_end();
             break;
         default:  // QRT: a corner and the two edges leaving it.
             emit("TRIANGLE ( ");
