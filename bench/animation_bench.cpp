@@ -268,12 +268,4 @@ BENCHMARK(driver_steps)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::RunCollector runs;
-    benchmark::RunSpecifiedBenchmarks(&runs);
-    print_summary(runs);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run_and_summarise(argc, argv, print_summary); }

@@ -52,4 +52,17 @@ private:
     std::set<std::string> failed_;
 };
 
+// The body of a benchmark program's main: every benchmark, then the
+// program's own summary of their figures.
+template <class Summary>
+int run_and_summarise(int argc, char** argv, Summary summary) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RunCollector runs;
+    benchmark::RunSpecifiedBenchmarks(&runs);
+    summary(runs);
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace bench

@@ -373,11 +373,5 @@ int main(int argc, char** argv) {
     arguments.push_back(nullptr);
     argc = static_cast<int>(arguments.size() - 1);
     argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::RunCollector runs;
-    benchmark::RunSpecifiedBenchmarks(&runs);
-    print_summary(runs);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_and_summarise(argc, argv, print_summary);
 }

@@ -219,17 +219,24 @@ TEST(WriteCone, BaseAndApexAtOnePointStillWriteTheBand) {
 
 // --- POV-Ray 1.0 ----------------------------------------------------------
 
-TEST(WriteConePovray1, ANarrowerApexExchangesTheCallersRecords) {
-    Vec4 b{0, 0, 0, 2};
-    Vec4 a{0, 0, 3, 1};
+// The POV-Ray 1.0 text of a cone from the caller's own records, which the
+// writer may exchange.
+std::string povray1_cone_text(Vec4* base, Vec4* apex) {
     scenetest::SceneCapture capture;
     scenelib::set_output_format(SceneFormat::povray1);
     scenelib::set_surface_name(nullptr);
-    scenelib::write_cone(&b, &a, 0);
+    scenelib::write_cone(base, apex, 0);
+    return capture.text();
+}
+
+TEST(WriteConePovray1, ANarrowerApexExchangesTheCallersRecords) {
+    Vec4 b{0, 0, 0, 2};
+    Vec4 a{0, 0, 3, 1};
+    const std::string text = povray1_cone_text(&b, &a);
     // Built from the exchanged pair: the base at (0, 0, 3) with radius 1,
     // the axis down -z, so the yaw is 180 degrees; the pitch asin(0) * -180
     // is written "-0".
-    EXPECT_EQ(capture.text(),
+    EXPECT_EQ(text,
               "object {quadric{<1 1 -1><0 0 0><0 0 0>0}\n"
               "   clipped_by {\n"
               "      intersection {\n"
@@ -250,13 +257,7 @@ TEST(WriteConePovray1, ANarrowerApexExchangesTheCallersRecords) {
 TEST(WriteConePovray1, AWiderApexIsNotExchanged) {
     Vec4 b{0, 0, 0, 1};
     Vec4 a{0, 0, 3, 2};
-    const std::string text = [&] {
-        scenetest::SceneCapture capture;
-        scenelib::set_output_format(SceneFormat::povray1);
-        scenelib::set_surface_name(nullptr);
-        scenelib::write_cone(&b, &a, 0);
-        return capture.text();
-    }();
+    const std::string text = povray1_cone_text(&b, &a);
     EXPECT_EQ(text,
               "object {quadric{<1 1 -1><0 0 0><0 0 0>0}\n"
               "   clipped_by {\n"
@@ -276,10 +277,7 @@ TEST(WriteConePovray1, AWiderApexIsNotExchanged) {
 TEST(WriteConePovray1, AShortAxisIsSkippedButTheExchangeStays) {
     Vec4 b{5, 5, 5, 2};
     Vec4 a{5, 5, 5 + 1e-6, 1};
-    scenetest::SceneCapture capture;
-    scenelib::set_output_format(SceneFormat::povray1);
-    scenelib::write_cone(&b, &a, 0);
-    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(povray1_cone_text(&b, &a), "");
     EXPECT_EQ(b.w, 1);
     EXPECT_EQ(a.w, 2);
 }
