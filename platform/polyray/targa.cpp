@@ -12,14 +12,16 @@ bool write_targa(std::FILE* out, const Image& image) {
     header[14] = static_cast<unsigned char>(image.height & 0xff);
     header[15] = static_cast<unsigned char>(image.height >> 8);
     header[16] = 24;
-    // Descriptor 0: rows run from the bottom up, the arrangement every
-    // Targa reader takes without looking at the origin bits.
-    header[17] = 0;
+    // Descriptor bit 5: the first row is the top one, as the image holds
+    // its rows and as the Polyray renderer and POV-Ray write theirs; a
+    // viewer that does not look at the origin bits (ImageMagick 6's convert
+    // without -auto-orient) shows a bottom-first file upside down.
+    header[17] = 0x20;
     if (std::fwrite(header, 1, sizeof header, out) != sizeof header) return false;
 
     const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 3;
     std::vector<unsigned char> row(row_bytes);
-    for (int y = image.height - 1; y >= 0; --y) {
+    for (int y = 0; y < image.height; ++y) {
         const unsigned char* src = image.rgb.data() + static_cast<std::size_t>(y) * row_bytes;
         for (std::size_t x = 0; x < row_bytes; x += 3) {
             row[x] = src[x + 2];

@@ -1,4 +1,4 @@
-// Writes an image as an uncompressed 24-bit Targa.
+// Writes an image as an uncompressed 24-bit Targa, rows from the top.
 #pragma once
 
 #include <cstdio>

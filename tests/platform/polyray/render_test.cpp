@@ -30,18 +30,23 @@ int byte_of(double c) {
     return static_cast<int>(std::lround(255.0 * std::fmin(1.0, std::fmax(0.0, c))));
 }
 
-TEST(PolyrayProgram, WritesAnUncompressedTargaOfTheViewpointsResolution) {
+// A red plane fills the upper part of the view; rows are stored from the
+// top (descriptor 0x20), so the file's first pixel is red and its last one
+// the black background.
+TEST(PolyrayProgram, WritesAnUncompressedTargaOfTheViewpointsResolutionTopRowFirst) {
     ScratchDir dir;
     write_file(dir / "scene.pi",
                "viewpoint { from <0, 0, 5> at <0, 0, 0> up <0, 1, 0> angle 30 aspect 1.3333 hither "
-               "0.01 resolution 40, 30 }\n");
+               "0.01 resolution 40, 30 }\n"
+               "define red texture { surface { ambient <1, 0, 0>, 1 } }\n"
+               "object { polygon 4, <-9, 0.2, 0>,  <9, 0.2, 0>,  <9, 9, 0>,  <-9, 9, 0> red }\n");
     ASSERT_EQ(run_in(dir.path(), POLYRAY_EXE, {"scene.pi"}).status, 0);
     const std::string file = read_file(dir / "out.tga");
     ASSERT_EQ(file.size(), 18u + 40 * 30 * 3);
-    EXPECT_EQ(file[2], 2);  // uncompressed true colour
-    EXPECT_EQ(file[12], 40);
-    EXPECT_EQ(file[14], 30);
-    EXPECT_EQ(file[16], 24);
+    EXPECT_EQ(file.substr(0, 18),
+              std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x28\0\x1e\0\x18\x20", 18));
+    EXPECT_EQ(file.substr(18, 3), std::string("\0\0\xff", 3));  // blue, green, red
+    EXPECT_EQ(file.substr(file.size() - 3), std::string(3, '\0'));
 }
 
 // ---- the first frame of the animation ------------------------------------
