@@ -125,13 +125,13 @@ void write_cone_mesh(const Vec4* base, const Vec4* apex) {
         normals[0] = n;
         normals[1] = n;
         normals[2] = next_n;
-        write_patch(3, vertices, normals);
+        write_outward_patch(vertices, normals);
         const Vec4 next_b = plus(turned(base_offset, turn), *base);
         vertices[1] = next_a;
         vertices[2] = next_b;
         normals[1] = next_n;
         normals[2] = next_n;
-        write_patch(3, vertices, normals);
+        write_outward_patch(vertices, normals);
         b = next_b;
         a = next_a;
         n = next_n;

@@ -104,6 +104,12 @@ inline void emit_povray_triangle_end() {
     emit(" }\n");
 }
 
+// One triangle of a cone, torus or superquadric mesh.  Their loops walk
+// the grid clockwise seen from outside; the triangle is written as corners
+// 0, 2, 1 (each with its normal) so that it runs counterclockwise, as the
+// sphere mesh does and as NFF readers take for the front side.
+void write_outward_patch(const Vec4 (&vertices)[3], const Vec4 (&normals)[3]);
+
 // Ends the run: the message goes to the context's stream and, when that is
 // not standard error, to standard error as well, so whoever runs the
 // program sees why it stopped; then exit status 1.

@@ -68,4 +68,10 @@ void write_patch(std::int16_t vertex_count, const Vec4* vertices, const Vec4* no
     }
 }
 
+void write_outward_patch(const Vec4 (&vertices)[3], const Vec4 (&normals)[3]) {
+    const Vec4 outward_vertices[3] = {vertices[0], vertices[2], vertices[1]};
+    const Vec4 outward_normals[3] = {normals[0], normals[2], normals[1]};
+    write_patch(3, outward_vertices, outward_normals);
+}
+
 }  // namespace scenelib

@@ -52,11 +52,11 @@ void write_torus_mesh(const Vec4* center, Vec4* normal, double major_radius, dou
             torus_point(&frame, a, b + dv, major_radius, minor_radius, &positions[1], &normals[1]);
             torus_point(&frame, a + du, b + dv, major_radius, minor_radius, &positions[2],
                         &normals[2]);
-            write_patch(3, positions, normals);
+            write_outward_patch(positions, normals);
             positions[1] = positions[2];
             normals[1] = normals[2];
             torus_point(&frame, a + du, b, major_radius, minor_radius, &positions[2], &normals[2]);
-            write_patch(3, positions, normals);
+            write_outward_patch(positions, normals);
             b = b + dv;
         }
         a = a + du;

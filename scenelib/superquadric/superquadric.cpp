@@ -82,15 +82,15 @@ void write_superquadric(const Vec4* centre, double radius_x, double radius_y, do
             if (j == bands - 1) {
                 // The north band: the half that would fall onto the pole is left out.
                 corner(2, u + du, v);
-                write_patch(3, positions, normals);
+                write_outward_patch(positions, normals);
             } else {
                 corner(2, u + du, v + dv);
-                write_patch(3, positions, normals);
+                write_outward_patch(positions, normals);
                 if (j > 0) {
                     positions[1] = positions[2];
                     normals[1] = normals[2];
                     corner(2, u + du, v);
-                    write_patch(3, positions, normals);
+                    write_outward_patch(positions, normals);
                 }
             }
             v = v + dv;
