@@ -38,15 +38,15 @@ const Vec4 apex{1, 2, 4, 1};
 // The band at resolution 2: four steps of a quarter turn about the axis.
 const char* const qrt_band =
     "BEGIN_BBOX\n"
-    "TRIANGLE ( loc = (1.5, -1, 0), vect1 = (0.5, 3, 4), vect2 = (-0.5, 3.8, 3.4)  );\n"
-    "TRIANGLE ( loc = (1.5, -1, 0), vect1 = (-0.5, 3.8, 3.4), vect2 = (-0.5, 0.4, -0.3)  );\n"
-    "TRIANGLE ( loc = (1, -0.6, -0.3), vect1 = (0, 3.4, 3.7), vect2 = (-1, 2.6, 4.3)  );\n"
-    "TRIANGLE ( loc = (1, -0.6, -0.3), vect1 = (-1, 2.6, 4.3), vect2 = (-0.5, -0.4, 0.3)  );\n"
-    "TRIANGLE ( loc = (0.5, -1, -3.67394e-17), vect1 = (-0.5, 3, 4), vect2 = (0.5, 2.2, 4.6)  );\n"
-    "TRIANGLE ( loc = (0.5, -1, -3.67394e-17), vect1 = (0.5, 2.2, 4.6), vect2 = (0.5, -0.4, 0.3)  "
+    "TRIANGLE ( loc = (1.5, -1, 0), vect1 = (-0.5, 3.8, 3.4), vect2 = (0.5, 3, 4)  );\n"
+    "TRIANGLE ( loc = (1.5, -1, 0), vect1 = (-0.5, 0.4, -0.3), vect2 = (-0.5, 3.8, 3.4)  );\n"
+    "TRIANGLE ( loc = (1, -0.6, -0.3), vect1 = (-1, 2.6, 4.3), vect2 = (0, 3.4, 3.7)  );\n"
+    "TRIANGLE ( loc = (1, -0.6, -0.3), vect1 = (-0.5, -0.4, 0.3), vect2 = (-1, 2.6, 4.3)  );\n"
+    "TRIANGLE ( loc = (0.5, -1, -3.67394e-17), vect1 = (0.5, 2.2, 4.6), vect2 = (-0.5, 3, 4)  );\n"
+    "TRIANGLE ( loc = (0.5, -1, -3.67394e-17), vect1 = (0.5, -0.4, 0.3), vect2 = (0.5, 2.2, 4.6)  "
     ");\n"
-    "TRIANGLE ( loc = (1, -1.4, 0.3), vect1 = (-1.11022e-16, 2.6, 4.3), vect2 = (1, 3.4, 3.7)  );\n"
-    "TRIANGLE ( loc = (1, -1.4, 0.3), vect1 = (1, 3.4, 3.7), vect2 = (0.5, 0.4, -0.3)  );\n"
+    "TRIANGLE ( loc = (1, -1.4, 0.3), vect1 = (1, 3.4, 3.7), vect2 = (-1.11022e-16, 2.6, 4.3)  );\n"
+    "TRIANGLE ( loc = (1, -1.4, 0.3), vect1 = (0.5, 0.4, -0.3), vect2 = (1, 3.4, 3.7)  );\n"
     "END_BBOX\n";
 
 // The clipped double cone: kept between z = 0.5 and z = 1, moved down by
@@ -145,18 +145,18 @@ TEST(WriteCone, ApproximationReplacesTheStatementWith4uPatches) {
 TEST(WriteCone, FirstPatchesOfTheBandAlongZ) {
     // Along z the cross product with z vanishes and the radial direction
     // comes from x instead: (0, d.z, -d.y) = (0, 2, -0), made unit.  The
-    // first patch is (B, A, A') with the radial normal at B and A.
+    // first patch is (B, A', A) with the radial normal at B and A.
     scenelib::set_mesh_resolution(2, 1);
     const std::string text = cone_text(SceneFormat::nff, Vec4{0, 0, 0, 1}, Vec4{0, 0, 2, 0.5}, 1);
     const std::string first_two =
         "pp 3\n"
         "0 1 0 0 1 -0\n"
-        "0 0.5 2 0 1 -0\n"
         "-0.5 3.06162e-17 2 -1 6.12323e-17 0\n"
+        "0 0.5 2 0 1 -0\n"
         "pp 3\n"
         "0 1 0 0 1 -0\n"
-        "-0.5 3.06162e-17 2 -1 6.12323e-17 0\n"
-        "-1 6.12323e-17 0 -1 6.12323e-17 0\n";
+        "-1 6.12323e-17 0 -1 6.12323e-17 0\n"
+        "-0.5 3.06162e-17 2 -1 6.12323e-17 0\n";
     EXPECT_EQ(text.substr(0, first_two.size()), first_two);
     EXPECT_EQ(count_of(text, "pp 3\n"), 8u);
 }
@@ -171,32 +171,32 @@ TEST(WriteCone, PointedConeKeepsItsPinchedTrianglesOnlyWhereNormalsAreWritten) {
     EXPECT_EQ(nff.substr(nff.find("pp 3\n", 1)),
               "pp 3\n"
               "0 0 0 0 1 -0\n"
-              "-1 6.12323e-17 2 -1 6.12323e-17 0\n"
-              "0 0 0 -1 6.12323e-17 0\n"
-              "pp 3\n"
               "0 0 0 -1 6.12323e-17 0\n"
               "-1 6.12323e-17 2 -1 6.12323e-17 0\n"
-              "-1.22465e-16 -1 2 -1.22465e-16 -1 0\n"
               "pp 3\n"
               "0 0 0 -1 6.12323e-17 0\n"
               "-1.22465e-16 -1 2 -1.22465e-16 -1 0\n"
-              "0 0 0 -1.22465e-16 -1 0\n"
+              "-1 6.12323e-17 2 -1 6.12323e-17 0\n"
               "pp 3\n"
+              "0 0 0 -1 6.12323e-17 0\n"
               "0 0 0 -1.22465e-16 -1 0\n"
               "-1.22465e-16 -1 2 -1.22465e-16 -1 0\n"
-              "1 -1.83697e-16 2 1 -1.83697e-16 0\n"
               "pp 3\n"
               "0 0 0 -1.22465e-16 -1 0\n"
               "1 -1.83697e-16 2 1 -1.83697e-16 0\n"
-              "0 0 0 1 -1.83697e-16 0\n"
+              "-1.22465e-16 -1 2 -1.22465e-16 -1 0\n"
               "pp 3\n"
+              "0 0 0 -1.22465e-16 -1 0\n"
               "0 0 0 1 -1.83697e-16 0\n"
               "1 -1.83697e-16 2 1 -1.83697e-16 0\n"
-              "2.44929e-16 1 2 2.44929e-16 1 0\n"
               "pp 3\n"
               "0 0 0 1 -1.83697e-16 0\n"
               "2.44929e-16 1 2 2.44929e-16 1 0\n"
-              "0 0 0 2.44929e-16 1 0\n");
+              "1 -1.83697e-16 2 1 -1.83697e-16 0\n"
+              "pp 3\n"
+              "0 0 0 1 -1.83697e-16 0\n"
+              "0 0 0 2.44929e-16 1 0\n"
+              "2.44929e-16 1 2 2.44929e-16 1 0\n");
     const std::string qrt = cone_text(SceneFormat::qrt, tip, top, 1);
     EXPECT_EQ(count_of(qrt, "TRIANGLE"), 4u);
     EXPECT_EQ(count_of(qrt, "loc = (0, 0, 0)"), 4u);
@@ -210,7 +210,7 @@ TEST(WriteCone, BaseAndApexAtOnePointStillWriteTheBand) {
     const Vec4 p{1, 2, 3, 0.5};
     EXPECT_EQ(
         cone_text(SceneFormat::polyray, p, p, 1),
-        "object { patch <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, 0> }\n"
+        "object { patch <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, -0> }\n"
         "object { patch <1, 2, 3>, <0, 0, -0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n"
         "object { patch <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n"
         "object { patch <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0>, <1, 2, 3>, <0, 0, 0> }\n");
@@ -400,13 +400,13 @@ void check_band(const Vec4& b, const Vec4& a) {
         Mat4 turn;
         scenelib::mat_rotation_axis(&turn, &axis, theta);
         const Vec4 turned = times(radial, turn);
-        // Corners of the two triangles: (B, A, A') and (B, A', B'); true
+        // Corners of the two triangles: (B, A', A) and (B, B', A'); true
         // marks a corner on the apex circle, and the normal it carries.
         const struct {
             bool at_apex;
             const Vec4* normal;
-        } corners[6] = {{false, &edge_normal}, {true, &edge_normal}, {true, &turned},
-                        {false, &edge_normal}, {true, &turned},      {false, &turned}};
+        } corners[6] = {{false, &edge_normal}, {true, &turned},  {true, &edge_normal},
+                        {false, &edge_normal}, {false, &turned}, {true, &turned}};
         for (const auto& corner : corners) {
             const TextCorner& text = written[next++];
             const Vec4& n = *corner.normal;
