@@ -36,11 +36,32 @@ std::string printable(std::string_view text) {
 
 }  // namespace
 
-Token Lexer::next() {
-    while (pos_ < text_.size() && is_space(text_[pos_])) {
-        if (text_[pos_] == '\n') ++line_;
-        ++pos_;
+// Comments are C++'s: "//" to the end of the line and "/* ... */", which
+// does not nest.  Hand-edited scenes use both; our library writes neither.
+void Lexer::skip_blanks_and_comments() {
+    for (;;) {
+        const std::string_view rest = text_.substr(pos_);
+        if (!rest.empty() && is_space(rest[0])) {
+            if (rest[0] == '\n') ++line_;
+            ++pos_;
+        } else if (rest.substr(0, 2) == "//") {
+            const std::size_t end = rest.find('\n');
+            pos_ = end == std::string_view::npos ? text_.size() : pos_ + end;
+        } else if (rest.substr(0, 2) == "/*") {
+            const std::size_t end = rest.find("*/", 2);
+            if (end == std::string_view::npos)
+                throw LexError{"comment '/*' is not closed by '*/' before the end of file", line_};
+            for (std::size_t i = 2; i < end; ++i)
+                if (rest[i] == '\n') ++line_;
+            pos_ += end + 2;
+        } else {
+            return;
+        }
     }
+}
+
+Token Lexer::next() {
+    skip_blanks_and_comments();
     Token token;
     token.line = line_;
     if (pos_ == text_.size()) return token;

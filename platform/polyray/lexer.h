@@ -1,5 +1,5 @@
-// Splits Polyray scene text into words, numbers and punctuation, keeping the
-// line of every token for messages.
+// Splits Polyray scene text into words, numbers and punctuation, skipping
+// blanks and comments and keeping the line of every token for messages.
 #pragma once
 
 #include <cstddef>
@@ -20,12 +20,15 @@ class Lexer {
 public:
     explicit Lexer(std::string_view text) : text_(text) {}
 
-    // The next token; a byte that starts no token throws LexError.
+    // The next token; a byte that starts no token, or a comment that is
+    // never closed, throws LexError.
     Token next();
     // The line the lexer has reached, for messages at the end of the text.
     int line() const { return line_; }
 
 private:
+    void skip_blanks_and_comments();
+
     std::string_view text_;
     std::size_t pos_ = 0;
     int line_ = 1;

@@ -59,7 +59,8 @@ public:
     }
 
     Scene read() {
-        for (Token t = take(); t.kind != TokenKind::end; t = take()) {
+        Token t = take();
+        for (; t.kind != TokenKind::end; t = take()) {
             if (is_word(t, "viewpoint"))
                 viewpoint();
             else if (is_word(t, "background"))
@@ -76,6 +77,10 @@ public:
                      "found " +
                          describe(t));
         }
+        // A scene without either renders nothing the caller asked for;
+        // the Polyray renderer refuses it too.
+        if (!has_viewpoint_) fail(t, "end of file without a viewpoint");
+        if (scene_.objects.empty()) fail(t, "end of file without an object");
         return std::move(scene_);
     }
 
@@ -181,6 +186,7 @@ private:
     }
 
     void viewpoint() {
+        has_viewpoint_ = true;
         expect_punct('{');
         Camera& cam = scene_.camera;
         for (Token t = take(); !is_punct(t, '}'); t = take()) {
@@ -369,6 +375,7 @@ private:
     Token peeked_;
     bool has_peeked_ = false;
     Scene scene_;
+    bool has_viewpoint_ = false;
     std::map<std::string, std::size_t, std::less<>> textures_;
 };
 

@@ -1,7 +1,9 @@
 // Reads the Polyray text our scene library writes: the viewpoint block,
 // background, lights, "define NAME texture { surface { ... } }" and the
 // objects polygon, patch, sphere, box, cone, cylinder and torus, each with an
-// optional texture name.  Any white space may stand between tokens.
+// optional texture name.  Any white space and comments ("//" to the end of
+// the line, "/* ... */") may stand between tokens.  A scene needs a
+// viewpoint and at least one object.
 //
 // The reader takes arbitrary bytes: whatever it cannot read, and whatever
 // exceeds the limits below, comes back as one message instead of a scene.

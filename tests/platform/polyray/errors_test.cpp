@@ -60,6 +60,11 @@ TEST(PolyrayErrors, SceneItCannotReadStopsItWithFileAndLine) {
          "superq.pi:1: resolution 100000, 64 is outside the limits 1 to 4096\n"},
         {"object { patch <0, 0, 0>, <0, 0, 1>\n",
          "superq.pi:2: expected ',' but found end of file\n"},
+        {"", "superq.pi:1: end of file without a viewpoint\n"},
+        {"viewpoint {\n   resolution 64, 64\n   }\n",
+         "superq.pi:4: end of file without an object\n"},
+        {"viewpoint { }\n/* object { sphere <0, 0, 0>, 1 }\n",
+         "superq.pi:2: comment '/*' is not closed by '*/' before the end of file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -77,7 +82,7 @@ TEST(PolyrayErrors, SceneItCannotReadStopsItWithFileAndLine) {
 // image went to first is removed.
 TEST(PolyrayErrors, OutputThatCannotBeWritten) {
     ScratchDir dir;
-    write_file(dir / "scene.pi", "viewpoint { resolution 8, 8 }\n");
+    write_file(dir / "scene.pi", "viewpoint { resolution 8, 8 }\nobject { sphere <0, 0, 0>, 1 }\n");
     std::filesystem::create_directory(dir / "out.tga");
     const Outcome run = run_in(dir.path(), POLYRAY_EXE, {"scene.pi"});
     EXPECT_EQ(run.status, 1);

@@ -26,8 +26,13 @@ const char* const full_surface =
     "      }\n"
     "   }\n";
 
-Scene read_ok(const std::string& text) {
-    ReadResult r = read_scene(text, "scene.pi");
+// A scene needs a viewpoint and an object; the tests of other statements
+// read them followed by these, which add one object (the last) and one point
+// and change nothing else.
+const char* const view_and_object = "\nviewpoint { }\nobject { sphere <9, 9, 9>, 1 }\n";
+
+Scene read_ok(const std::string& statements) {
+    ReadResult r = read_scene(statements + view_and_object, "scene.pi");
     EXPECT_TRUE(r.ok()) << r.error;
     return r.scene;
 }
@@ -52,7 +57,7 @@ TEST(PolyrayReader, ReadsTheFrameHeader) {
     ASSERT_EQ(s.lights.size(), 3u);
     expect_vec(s.lights[1].colour, 0.57735, 0.57735, 0.57735);
     expect_vec(s.lights[1].position, 1, -4, 4);
-    EXPECT_TRUE(s.objects.empty());
+    EXPECT_EQ(s.objects.size(), 1u);  // view_and_object's
 }
 
 TEST(PolyrayReader, TakesAnyWhiteSpaceBetweenTokens) {
@@ -128,7 +133,7 @@ TEST(PolyrayReader, ReadsEveryObjectWithAndWithoutATextureName) {
             SCOPED_TRACE(std::string(c.text) + (named ? " txt001" : ""));
             const Scene s =
                 read_ok(std::string(full_surface) + c.text + (named ? " txt001 }\n" : " }\n"));
-            ASSERT_EQ(s.objects.size(), 1u);
+            ASSERT_EQ(s.objects.size(), 2u);
             const Object& o = s.objects[0];
             EXPECT_EQ(o.shape, c.shape);
             EXPECT_EQ(o.count, c.points);
@@ -143,7 +148,7 @@ TEST(PolyrayReader, ReadsEveryObjectWithAndWithoutATextureName) {
 TEST(PolyrayReader, PatchKeepsVerticesAndNormalsInOrder) {
     const Scene s = read_ok(
         "object { patch <1, 2, 3>, <0, 0, 1>, <4, 5, 6>, <0, 1, 0>, <7, 8, 9>, <1, 0, 0> }");
-    ASSERT_EQ(s.points.size(), 6u);
+    ASSERT_EQ(s.points.size(), 7u);
     expect_vec(s.points[0], 1, 2, 3);
     expect_vec(s.points[3], 0, 1, 0);
     expect_vec(s.points[4], 7, 8, 9);
@@ -155,9 +160,30 @@ TEST(PolyrayReader, ALaterDefinitionOfANameServesTheObjectsAfterIt) {
         "object { sphere <0, 0, 0>, 1 t }\n"
         "define t texture { surface { ambient <0, 1, 0>, 1 } }\n"
         "object { sphere <0, 0, 0>, 1 t }\n");
-    ASSERT_EQ(s.objects.size(), 2u);
+    ASSERT_EQ(s.objects.size(), 3u);
     EXPECT_EQ(s.surfaces[s.objects[0].surface].ambient_colour.x, 1);
     EXPECT_EQ(s.surfaces[s.objects[1].surface].ambient_colour.y, 1);
+}
+
+// Comments stand wherever blanks may, also right after a number, and the
+// lines they span still count.
+TEST(PolyrayReader, SkipsLineAndBlockComments) {
+    const ReadResult r = read_scene(
+        "// a hand-edited frame\n"
+        "viewpoint { /* the eye */ from <1, 5, 1.5> // and the rest is default\n"
+        "   resolution 64,/**/48// wide\n"
+        "}/* two\n"
+        " lines */object { sphere <0, 0, 0>, 1 }//\n"
+        "object { sphere <0, 0, 0>, 2 /* the second */ }// no newline at the end",
+        "scene.pi");
+    ASSERT_TRUE(r.ok()) << r.error;
+    expect_vec(r.scene.camera.from, 1, 5, 1.5);
+    EXPECT_EQ(r.scene.camera.width, 64);
+    EXPECT_EQ(r.scene.camera.height, 48);
+    ASSERT_EQ(r.scene.objects.size(), 2u);
+    EXPECT_EQ(r.scene.objects[0].line, 5);
+    EXPECT_EQ(r.scene.objects[1].line, 6);
+    EXPECT_EQ(r.scene.objects[1].a, 2);
 }
 
 TEST(PolyrayReader, TakesTheNumbersThatPercentGWrites) {
@@ -245,7 +271,17 @@ TEST(PolyrayReader, ReportsWhatItCannotRead) {
         {"object { torus 2, 0.5, <0, 0, 0>, <0, 0, 0> }", "scene.pi:1: torus axis has zero length"},
         {"background <0, 0, 0>\n\x01", "scene.pi:2: unexpected character '\\x01'"},
         {std::string("background <0, 0, 0>\n\0", 22), "scene.pi:2: unexpected character '\\x00'"},
-        {"object { sphere <0, 0, 0>, 1 } // a comment", "scene.pi:1: unexpected character '/'"},
+        {"object { sphere <0, 0, 0>, 1 } / 2", "scene.pi:1: unexpected character '/'"},
+        {"background <0, 0, 0>\n/* a note\n\n",
+         "scene.pi:2: comment '/*' is not closed by '*/' before the end of file"},
+        {"/* comments /* do not */ nest */",
+         "scene.pi:1: expected a statement (viewpoint, background, light, define or object) but "
+         "found 'nest'"},
+        {"", "scene.pi:1: end of file without a viewpoint"},
+        {"// nothing but a comment", "scene.pi:1: end of file without a viewpoint"},
+        {"object { sphere <0, 0, 0>, 1 }\n", "scene.pi:2: end of file without a viewpoint"},
+        {"viewpoint { }\nlight <1, 1, 1>, <0, 0, 0>\n/* no object */",
+         "scene.pi:3: end of file without an object"},
         {"background <" + std::string(100, '9') + ", 0, 0>",
          "scene.pi:1: number '9999999999999999999999999999999999999999...' is beyond the limit of "
          "1e+12"},
@@ -260,7 +296,7 @@ TEST(PolyrayReader, ReportsWhatItCannotRead) {
 TEST(PolyrayReader, BoundsTheNumberOfLights) {
     std::string text;
     for (std::size_t i = 0; i < max_lights; ++i) text += "light <1, 1, 1>, <0, 0, 0>\n";
-    EXPECT_TRUE(read_scene(text, "scene.pi").ok());
+    EXPECT_TRUE(read_scene(text + view_and_object, "scene.pi").ok());
     text += "light <1, 1, 1>, <0, 0, 0>\n";
     EXPECT_EQ(read_scene(text, "scene.pi").error, "scene.pi:1001: more than 1000 lights");
 }

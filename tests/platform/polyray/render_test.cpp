@@ -43,8 +43,7 @@ TEST(PolyrayProgram, WritesAnUncompressedTargaOfTheViewpointsResolutionTopRowFir
     ASSERT_EQ(run_in(dir.path(), POLYRAY_EXE, {"scene.pi"}).status, 0);
     const std::string file = read_file(dir / "out.tga");
     ASSERT_EQ(file.size(), 18u + 40 * 30 * 3);
-    EXPECT_EQ(file.substr(0, 18),
-              std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x28\0\x1e\0\x18\x20", 18));
+    EXPECT_EQ(file.substr(0, 18), std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x28\0\x1e\0\x18\x20", 18));
     EXPECT_EQ(file.substr(18, 3), std::string("\0\0\xff", 3));  // blue, green, red
     EXPECT_EQ(file.substr(file.size() - 3), std::string(3, '\0'));
 }
