@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES = cmake make g++ libgif-dev
-TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev locales povray tachyon assimp-utils
+TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev locales pkg-config povray tachyon assimp-utils
 BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev
 

@@ -1,7 +1,9 @@
-# cmake --install puts the public headers, the two static libraries and a
-# CMake package in the prefix, so that a consumer writes
+# cmake --install puts the public headers, the two libraries (static, or
+# shared with BUILD_SHARED_LIBS=ON), a CMake package and a pkg-config file in
+# the prefix, so that a consumer writes
 #   find_package(scenelib REQUIRED)
 #   target_link_libraries(app PRIVATE scenelib::scenelib)
+# or compiles with `pkg-config --cflags --libs scenelib`.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -11,6 +13,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/vecmath/vecmath.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vecmath)
 install(TARGETS vecmath scenelib EXPORT scenelibTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT scenelibTargets NAMESPACE scenelib::
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/scenelib)
@@ -23,3 +27,23 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/scenelibConfigVersion.cma
 install(FILES ${PROJECT_BINARY_DIR}/scenelibConfig.cmake
               ${PROJECT_BINARY_DIR}/scenelibConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/scenelib)
+
+# The pkg-config file names its directories relative to where it lies, so
+# that it holds for whatever prefix `cmake --install --prefix` is given
+# (absolute directories, when configured so, are taken as they are).
+set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
+else()
+  string(REGEX REPLACE "[^/]+" ".." pc_prefix "${pkgconfig_dir}")
+  set(pc_prefix "\${pcfiledir}/${pc_prefix}")
+endif()
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(pc_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/scenelib.pc.in ${PROJECT_BINARY_DIR}/scenelib.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/scenelib.pc DESTINATION ${pkgconfig_dir})
