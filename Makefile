@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES = cmake make g++ libgif-dev
-TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev locales pkg-config povray tachyon assimp-utils
+TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev locales pkg-config povray tachyon assimp-utils chromium
 BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev
 
@@ -37,6 +37,7 @@ test: check sanitize
 check:
 	@tools/need-packages $(TEST_PACKAGES)
 	@tools/need-locale de_DE.UTF-8
+	@tools/need-npm examples/x3d  # X_ITE, for the page the browser tests draw with
 	cmake -S . -B $(BUILD) -DSCENELIB_TESTS=ON -DSCENELIB_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
@@ -44,6 +45,7 @@ check:
 sanitize:
 	@tools/need-packages $(TEST_PACKAGES)
 	@tools/need-locale de_DE.UTF-8
+	@tools/need-npm examples/x3d
 	cmake -S . -B $(ASAN_BUILD) -DSCENELIB_TESTS=ON -DSCENELIB_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
