@@ -2,101 +2,244 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace polyray {
 namespace {
 
-constexpr std::uint32_t leaf_size = 4;
-// Median splits halve the count at every level, so a million objects need
-// about twenty levels; the stack of the walk is sized with room to spare.
-constexpr int max_depth = 48;
+// The surface-area split stops where one more level costs more than it
+// saves; beyond this many objects a leaf is split whatever the estimate.
+constexpr std::uint32_t max_leaf_size = 8;
+// Centres are sorted into this many bins along the widest axis of a node,
+// and the split is sought between bins.
+constexpr int bin_count = 16;
+// Testing a node's two children costs about as much as testing one patch.
+constexpr double traversal_cost = 1.0;
+// The splits can be lopsided, so depth, not the object count, bounds the
+// stack of the walk; a node this deep becomes a leaf whatever it holds.
+constexpr int max_depth = 64;
 
-Bounds merge(const Bounds& a, const Bounds& b) {
-    return {{std::fmin(a.lo.x, b.lo.x), std::fmin(a.lo.y, b.lo.y), std::fmin(a.lo.z, b.lo.z)},
-            {std::fmax(a.hi.x, b.hi.x), std::fmax(a.hi.y, b.hi.y), std::fmax(a.hi.z, b.hi.z)}};
-}
+Bounds merge(const Bounds& a, const Bounds& b) { return {smaller(a.lo, b.lo), larger(a.hi, b.hi)}; }
 
 double component(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
-// Slab test against a node's box; fmin and fmax let the NaN of a ray lying in
-// a slab's plane count as inside.
-bool crosses(const Bounds& box, const Ray& ray, Vec3 inv, double t_min, double t_max) {
-    const double tx1 = (box.lo.x - ray.origin.x) * inv.x, tx2 = (box.hi.x - ray.origin.x) * inv.x;
-    const double ty1 = (box.lo.y - ray.origin.y) * inv.y, ty2 = (box.hi.y - ray.origin.y) * inv.y;
-    const double tz1 = (box.lo.z - ray.origin.z) * inv.z, tz2 = (box.hi.z - ray.origin.z) * inv.z;
-    double lo = std::fmax(
-        t_min, std::fmax(std::fmin(tx1, tx2), std::fmax(std::fmin(ty1, ty2), std::fmin(tz1, tz2))));
-    double hi = std::fmin(
-        t_max, std::fmin(std::fmax(tx1, tx2), std::fmin(std::fmax(ty1, ty2), std::fmax(tz1, tz2))));
-    return lo <= hi;
+// Half the surface area, which is all the split's cost estimate compares.
+double half_area(const Bounds& b) {
+    const Vec3 e = b.hi - b.lo;
+    return e.x * e.y + e.y * e.z + e.z * e.x;
+}
+
+float rounded_down(double v) {
+    float f = static_cast<float>(v);
+    if (f > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+float rounded_up(double v) {
+    float f = static_cast<float>(v);
+    if (f < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+// A ray as the slab test wants it.  An axis along which the ray does not
+// move gets an inverse of 0: the ray is then inside that slab for its whole
+// length or nowhere, as its origin says, so a ray lying in a slab's plane
+// counts as inside it.
+struct Slabs {
+    explicit Slabs(const Ray& ray) {
+        const double o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+        const double d[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
+        for (int i = 0; i < 3; ++i) {
+            origin[i] = o[i];
+            inv[i] = 1.0 / d[i];
+            if (!std::isfinite(inv[i])) inv[i] = 0.0;
+        }
+    }
+    double origin[3];
+    double inv[3];
+};
+
+// Narrows [near, far] to where the ray is inside one slab; false when it
+// is never inside.
+inline bool clip(double lo, double hi, double origin, double inv, double& near, double& far) {
+    if (inv == 0.0) return origin >= lo && origin <= hi;
+    double a = (lo - origin) * inv, b = (hi - origin) * inv;
+    if (inv < 0.0) std::swap(a, b);
+    near = larger(near, a);
+    far = smaller(far, b);
+    return true;
 }
 
 }  // namespace
 
-Bvh::Bvh(const Scene& scene) : scene_(scene) {
-    const std::size_t n = scene.objects.size();
-    bounds_.reserve(n);
-    centres_.reserve(n);
+struct Bvh::Build {
+    std::vector<Bounds> bounds;
+    std::vector<Vec3> centres;
+};
+
+Bvh::Bvh(const Geometry& geometry) : geometry_(geometry) {
+    const std::size_t n = geometry.size();
+    Build work;
+    work.bounds.reserve(n);
+    work.centres.reserve(n);
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const Bounds b = object_bounds(scene, scene.objects[i]);
-        bounds_.push_back(b);
-        centres_.push_back((b.lo + b.hi) * 0.5);
+        const Bounds b = geometry.bounds(i);
+        work.bounds.push_back(b);
+        work.centres.push_back((b.lo + b.hi) * 0.5);
         order_[i] = static_cast<std::uint32_t>(i);
     }
     if (n > 0) {
-        nodes_.reserve(2 * n / leaf_size + 2);
-        build(0, static_cast<std::uint32_t>(n), 0);
+        nodes_.reserve(2 * n / 2 + 1);
+        build(work, 0, static_cast<std::uint32_t>(n), 0);
+        nodes_.shrink_to_fit();
     }
 }
 
-void Bvh::build(std::uint32_t start, std::uint32_t count, int depth) {
-    const std::size_t index = nodes_.size();
+std::uint32_t Bvh::build(Build& work, std::uint32_t start, std::uint32_t count, int depth) {
+    const auto index = static_cast<std::uint32_t>(nodes_.size());
     nodes_.emplace_back();
-    Bounds box = bounds_[order_[start]];
-    Bounds centre_box{centres_[order_[start]], centres_[order_[start]]};
+    Bounds box = work.bounds[order_[start]];
+    Bounds centre_box{work.centres[order_[start]], work.centres[order_[start]]};
     for (std::uint32_t i = start + 1; i < start + count; ++i) {
-        box = merge(box, bounds_[order_[i]]);
-        centre_box = merge(centre_box, {centres_[order_[i]], centres_[order_[i]]});
+        box = merge(box, work.bounds[order_[i]]);
+        centre_box = merge(centre_box, {work.centres[order_[i]], work.centres[order_[i]]});
     }
-    nodes_[index].box = box;
-    if (count <= leaf_size || depth >= max_depth) {
-        nodes_[index].start = start;
-        nodes_[index].count = count;
-        return;
-    }
+    Node& node = nodes_[index];
+    node.lo[0] = rounded_down(box.lo.x), node.lo[1] = rounded_down(box.lo.y);
+    node.lo[2] = rounded_down(box.lo.z);
+    node.hi[0] = rounded_up(box.hi.x), node.hi[1] = rounded_up(box.hi.y);
+    node.hi[2] = rounded_up(box.hi.z);
+    node.start = start;
+    node.count = count;
+    if (count <= 2 || depth >= max_depth) return index;
+
     const Vec3 extent = centre_box.hi - centre_box.lo;
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0
                      : extent.y >= extent.z                       ? 1
                                                                   : 2;
-    const std::uint32_t half = count / 2;
-    auto first = order_.begin() + start;
-    // The object index breaks ties so that the order is strict and total.
-    std::nth_element(first, first + half, first + count, [&](std::uint32_t a, std::uint32_t b) {
-        const double ca = component(centres_[a], axis), cb = component(centres_[b], axis);
-        return ca < cb || (!(cb < ca) && a < b);
-    });
-    build(start, half, depth + 1);
-    nodes_[index].start = static_cast<std::uint32_t>(nodes_.size());
-    build(start + half, count - half, depth + 1);
+    const double lo = component(centre_box.lo, axis), width = component(extent, axis);
+    auto first = order_.begin() + start, last = first + count;
+    auto middle = first + count / 2;
+    if (width > 0.0) {
+        const double scale = bin_count / width;
+        auto bin_of = [&](std::uint32_t object) {
+            const int b = static_cast<int>((component(work.centres[object], axis) - lo) * scale);
+            return std::min(b, bin_count - 1);
+        };
+        std::uint32_t in_bin[bin_count] = {};
+        Bounds bin_box[bin_count];
+        for (auto it = first; it != last; ++it) {
+            const int b = bin_of(*it);
+            bin_box[b] = in_bin[b]++ == 0 ? work.bounds[*it] : merge(bin_box[b], work.bounds[*it]);
+        }
+        // right_cost[k]: area times count of bins k and above.
+        double right_cost[bin_count] = {};
+        Bounds right;
+        std::uint32_t right_count = 0;
+        for (int b = bin_count - 1; b > 0; --b) {
+            if (in_bin[b] > 0) right = right_count == 0 ? bin_box[b] : merge(right, bin_box[b]);
+            right_count += in_bin[b];
+            right_cost[b] = right_count == 0 ? 0.0 : half_area(right) * right_count;
+        }
+        Bounds left;
+        std::uint32_t left_count = 0;
+        int best_split = 0;
+        double best_cost = HUGE_VAL;
+        for (int b = 1; b < bin_count; ++b) {
+            if (in_bin[b - 1] > 0)
+                left = left_count == 0 ? bin_box[b - 1] : merge(left, bin_box[b - 1]);
+            left_count += in_bin[b - 1];
+            if (left_count == 0 || left_count == count) continue;
+            const double cost = half_area(left) * left_count + right_cost[b];
+            if (cost < best_cost) best_cost = cost, best_split = b;
+        }
+        // A split between centres cannot take out one object that is far
+        // larger than the rest, a floor under a mesh, say, whose centre lies
+        // among theirs; so that object alone is the other candidate.
+        auto largest = first;
+        for (auto it = first + 1; it != last; ++it)
+            if (half_area(work.bounds[*it]) > half_area(work.bounds[*largest])) largest = it;
+        Bounds rest;
+        bool any_rest = false;
+        for (auto it = first; it != last; ++it) {
+            if (it == largest) continue;
+            rest = any_rest ? merge(rest, work.bounds[*it]) : work.bounds[*it];
+            any_rest = true;
+        }
+        const double alone_cost = half_area(work.bounds[*largest]) + half_area(rest) * (count - 1);
+        const double area = half_area(box);
+        if (count <= max_leaf_size &&
+            traversal_cost * area + std::min(best_cost, alone_cost) >= area * count)
+            return index;
+        if (alone_cost < best_cost) {
+            std::iter_swap(largest, last - 1);
+            middle = last - 1;
+        } else if (best_split > 0) {
+            middle = std::partition(
+                first, last, [&](std::uint32_t object) { return bin_of(object) < best_split; });
+        }
+    } else if (count <= max_leaf_size) {
+        return index;  // every centre at one point: no split separates them
+    }
+    const auto half = static_cast<std::uint32_t>(middle - first);
+    build(work, start, half, depth + 1);
+    const std::uint32_t far = build(work, start + half, count - half, depth + 1);
+    nodes_[index].start = far;
+    nodes_[index].count = 0;
+    return index;
 }
 
+namespace {
+
+// Where the ray enters a node's box, if it does within [t_min, t_max].
+template <class Node>
+inline bool enters(const Node& node, const Slabs& s, double t_min, double t_max, double& entry) {
+    double near = t_min, far = t_max;
+    if (!clip(node.lo[0], node.hi[0], s.origin[0], s.inv[0], near, far) ||
+        !clip(node.lo[1], node.hi[1], s.origin[1], s.inv[1], near, far) ||
+        !clip(node.lo[2], node.hi[2], s.origin[2], s.inv[2], near, far))
+        return false;
+    entry = near;
+    return near <= far;
+}
+
+}  // namespace
+
+// Children are visited nearer entry first, so that the first hits found
+// are near ones and shorten the ray for everything after them.
 template <class OnLeaf>
 void Bvh::walk(const Ray& ray, double t_min, double& t_max, OnLeaf&& on_leaf) const {
     if (nodes_.empty()) return;
-    const Vec3 inv{1.0 / ray.dir.x, 1.0 / ray.dir.y, 1.0 / ray.dir.z};
-    std::uint32_t stack[max_depth + 2];
+    const Slabs slabs(ray);
+    struct Entry {
+        std::uint32_t node;
+        double t;
+    };
+    Entry stack[max_depth + 2];
     int top = 0;
-    stack[top++] = 0;
+    double t = 0.0;
+    if (!enters(nodes_[0], slabs, t_min, t_max, t)) return;
+    stack[top++] = {0, t};
     while (top > 0) {
-        const Node& node = nodes_[stack[--top]];
-        if (!crosses(node.box, ray, inv, t_min, t_max)) continue;
+        const Entry e = stack[--top];
+        if (e.t > t_max) continue;  // a hit nearer than this box was found since
+        const Node& node = nodes_[e.node];
         if (node.count > 0) {
             for (std::uint32_t i = node.start; i < node.start + node.count; ++i)
                 if (on_leaf(order_[i])) return;
-        } else {
-            stack[top++] = node.start;
-            stack[top++] = static_cast<std::uint32_t>(&node - nodes_.data()) + 1;
+            continue;
+        }
+        Entry near{e.node + 1, 0.0}, far{node.start, 0.0};
+        const bool near_hit = enters(nodes_[near.node], slabs, t_min, t_max, near.t);
+        const bool far_hit = enters(nodes_[far.node], slabs, t_min, t_max, far.t);
+        if (near_hit && far_hit) {
+            if (far.t < near.t) std::swap(near, far);
+            stack[top++] = far;
+            stack[top++] = near;
+        } else if (near_hit) {
+            stack[top++] = near;
+        } else if (far_hit) {
+            stack[top++] = far;
         }
     }
 }
@@ -105,7 +248,7 @@ bool Bvh::nearest(const Ray& ray, double t_min, double t_max, Hit& hit, std::siz
     bool found = false;
     walk(ray, t_min, t_max, [&](std::uint32_t i) {
         Hit h;
-        if (intersect(scene_, scene_.objects[i], ray, t_min, t_max, h)) {
+        if (geometry_.intersect(i, ray, t_min, t_max, h)) {
             hit = h;
             object = i;
             t_max = h.t;
@@ -113,6 +256,7 @@ bool Bvh::nearest(const Ray& ray, double t_min, double t_max, Hit& hit, std::siz
         }
         return false;
     });
+    if (found) geometry_.complete(object, ray, hit);
     return found;
 }
 
@@ -120,7 +264,7 @@ bool Bvh::any(const Ray& ray, double t_min, double t_max) const {
     bool found = false;
     walk(ray, t_min, t_max, [&](std::uint32_t i) {
         Hit h;
-        found = intersect(scene_, scene_.objects[i], ray, t_min, t_max, h);
+        found = geometry_.intersect(i, ray, t_min, t_max, h);
         return found;
     });
     return found;

@@ -5,34 +5,37 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene.h"
 #include "shapes.h"
 
 namespace polyray {
 
 class Bvh {
 public:
-    explicit Bvh(const Scene& scene);
+    explicit Bvh(const Geometry& geometry);
 
-    // The nearest hit with t_min < t < t_max; `object` receives its index.
+    // The nearest hit with t_min < t < t_max, completed for shading;
+    // `object` receives its index.
     bool nearest(const Ray& ray, double t_min, double t_max, Hit& hit, std::size_t& object) const;
-    // Whether anything lies on the ray with t_min < t < t_max.
+    // Whether anything lies on the ray with t_min < t < t_max; it stops at
+    // the first hit it finds.
     bool any(const Ray& ray, double t_min, double t_max) const;
 
 private:
+    // 32 bytes: a box in floats rounded outwards, so that it still holds
+    // everything its double-precision original held.
     struct Node {
-        Bounds box;
-        std::uint32_t start = 0;  // leaf: first entry of order_; inner: index of the right child
-        std::uint32_t count = 0;  // objects in a leaf, 0 for an inner node (left child follows it)
+        float lo[3];
+        float hi[3];
+        std::uint32_t start;  // leaf: first entry of order_; inner: index of the far child
+        std::uint32_t count;  // objects in a leaf, 0 for an inner node (near child follows it)
     };
+    struct Build;
 
-    void build(std::uint32_t start, std::uint32_t count, int depth);
+    std::uint32_t build(Build& work, std::uint32_t start, std::uint32_t count, int depth);
     template <class OnLeaf>
     void walk(const Ray& ray, double t_min, double& t_max, OnLeaf&& on_leaf) const;
 
-    const Scene& scene_;
-    std::vector<Bounds> bounds_;
-    std::vector<Vec3> centres_;
+    const Geometry& geometry_;
     std::vector<std::uint32_t> order_;
     std::vector<Node> nodes_;
 };

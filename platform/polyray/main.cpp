@@ -1,5 +1,6 @@
-// polyray SCENE: reads a Polyray scene as our library writes it and renders
-// it to "out.tga" in the working directory.
+// polyray [-t N] SCENE: reads a Polyray scene as our library writes it and
+// renders it to "out.tga" in the working directory, on N threads (one per
+// hardware thread unless told).
 //
 // Any failure prints one line on standard error and ends with status 1, and
 // leaves no out.tga behind: not a partial one, and not the image of an
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,9 @@ namespace {
 
 constexpr const char* output_name = "out.tga";
 constexpr std::size_t max_scene_bytes = std::size_t{256} << 20;
+constexpr unsigned max_threads = 1024;
+constexpr const char* usage =
+    "usage: polyray [-t N | --threads N] SCENE (renders the Polyray scene file SCENE to out.tga)\n";
 
 [[noreturn]] void fail(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -85,19 +90,87 @@ void write_output(const polyray::Image& image) {
     }
 }
 
+// "row N of M" on a terminal for a render that has taken more than a
+// second, rewritten in place at most ten times a second.
+class Progress {
+public:
+    Progress() : shown_(isatty(STDERR_FILENO) != 0), start_(Clock::now()), last_(start_) {}
+    // The line ends showing how far the render got.
+    ~Progress() {
+        if (open_) std::fprintf(stderr, "\rrow %d of %d\n", done_, count_);
+    }
+    void rows(int done, int count) {
+        done_ = done, count_ = count;
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(100))
+            return;
+        last_ = now;
+        std::fprintf(stderr, "\rrow %d of %d", done, count);
+        std::fflush(stderr);
+        open_ = true;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool shown_;
+    bool open_ = false;
+    int done_ = 0, count_ = 0;
+    Clock::time_point start_, last_;
+};
+
+struct Arguments {
+    const char* scene = nullptr;
+    unsigned threads = 0;
+};
+
+// False for anything but one scene name and at most one thread count.
+bool parse_arguments(int argc, char** argv, Arguments& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-t" || arg == "--threads") {
+            if (++i == argc || args.threads != 0) return false;
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long n = std::strtoul(argv[i], &end, 10);
+            if (argv[i][0] < '0' || argv[i][0] > '9' || *end != '\0' || errno != 0 || n < 1 ||
+                n > max_threads) {
+                std::fprintf(stderr,
+                             "polyray: the thread count '%s' is not a number from 1 to %u\n",
+                             argv[i], max_threads);
+                std::exit(1);
+            }
+            args.threads = static_cast<unsigned>(n);
+        } else if (args.scene == nullptr && !arg.empty() && arg[0] != '-') {
+            args.scene = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return args.scene != nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '\0') {
-        std::fprintf(stderr,
-                     "usage: polyray SCENE (renders the Polyray scene file SCENE to out.tga)\n");
+    Arguments args;
+    if (!parse_arguments(argc, argv, args)) {
+        std::fputs(usage, stderr);
         return 1;
     }
     try {
-        const std::string text = read_file(argv[1]);
-        const polyray::ReadResult result = polyray::read_scene(text, argv[1]);
+        const std::string text = read_file(args.scene);
+        const polyray::ReadResult result = polyray::read_scene(text, args.scene);
         if (!result.ok()) fail(result.error);
-        write_output(polyray::render(result.scene));
+        polyray::RenderOptions options;
+        options.threads = args.threads;
+        polyray::Image image;
+        {
+            Progress progress;
+            options.progress = [&](int done, int count) { progress.rows(done, count); };
+            image = polyray::render(result.scene, options);
+        }
+        write_output(image);
     } catch (const std::bad_alloc&) {
         fail("polyray: out of memory");
     }

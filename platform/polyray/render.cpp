@@ -1,7 +1,10 @@
 #include "render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 #include "bvh.h"
 #include "shapes.h"
@@ -25,18 +28,23 @@ unsigned char to_byte(double c) {
 
 class Tracer {
 public:
-    explicit Tracer(const Scene& scene) : scene_(scene), bvh_(scene) {}
+    explicit Tracer(const Scene& scene) : scene_(scene), geometry_(scene), bvh_(geometry_) {
+        exponents_.reserve(scene.surfaces.size());
+        for (const Surface& s : scene.surfaces)
+            exponents_.push_back(phong_exponent(s.microfacet_angle));
+    }
 
     Vec3 trace(const Ray& ray, double t_min, int depth) const {
         Hit hit;
         std::size_t index = 0;
         if (is_zero(ray.dir) || !bvh_.nearest(ray, t_min, HUGE_VAL, hit, index))
             return scene_.background;
-        return shade(ray, hit, scene_.surfaces[scene_.objects[index].surface], depth);
+        return shade(ray, hit, scene_.objects[index].surface, depth);
     }
 
 private:
-    Vec3 shade(const Ray& ray, const Hit& hit, const Surface& s, int depth) const {
+    Vec3 shade(const Ray& ray, const Hit& hit, std::size_t surface, int depth) const {
+        const Surface& s = scene_.surfaces[surface];
         const Vec3 p = ray.origin + ray.dir * hit.t;
         // Shade the side the ray sees; a normal pointing away from it means
         // the ray is leaving a closed object.
@@ -49,7 +57,7 @@ private:
         const Vec3 outside = p + lift + n * offset;
 
         Vec3 colour = s.ambient_colour * s.ambient;
-        const double exponent = phong_exponent(s.microfacet_angle);
+        const double exponent = exponents_[surface];
         for (const Light& light : scene_.lights) {
             const Vec3 to_light = light.position - outside;
             const double distance = length(to_light);
@@ -89,7 +97,9 @@ private:
     }
 
     const Scene& scene_;
+    Geometry geometry_;
     Bvh bvh_;
+    std::vector<double> exponents_;  // the Phong exponent of each surface
 };
 
 }  // namespace
@@ -101,36 +111,77 @@ double phong_exponent(double angle_degrees) {
     return 1e-6;
 }
 
-Image render(const Scene& scene) {
-    const Camera& cam = scene.camera;
-    // The screen's right is up x (at - from), the handedness of the camera
-    // vectors our library writes for POV-Ray, so that one scene written in
-    // both formats gives one picture.
-    const Vec3 d = normalized(cam.at - cam.from);
-    const Vec3 right = normalized(cross(cam.up, d));
-    const Vec3 up = normalized(cross(d, right));
-    const double half_height = std::tan(cam.angle * pi / 360.0);
-    const double half_width = cam.aspect * half_height;
-    const double t_min = std::fmax(cam.hither, 0.0);
+namespace {
 
+// The primary rays of one image: pixel centres on a screen at distance 1.
+class PrimaryRays {
+public:
+    explicit PrimaryRays(const Camera& cam)
+        : width_(cam.width),
+          height_(cam.height),
+          from_(cam.from),
+          d_(normalized(cam.at - cam.from)) {
+        // The screen's right is up x (at - from), the handedness of the
+        // camera vectors our library writes for POV-Ray, so that one scene
+        // written in both formats gives one picture.
+        right_ = normalized(cross(cam.up, d_));
+        up_ = normalized(cross(d_, right_));
+        half_height_ = std::tan(cam.angle * pi / 360.0);
+        half_width_ = cam.aspect * half_height_;
+    }
+    Ray ray(int col, int row) const {
+        const double v = 1.0 - 2.0 * (row + 0.5) / height_;
+        const double u = 2.0 * (col + 0.5) / width_ - 1.0;
+        return {from_, normalized(d_ + right_ * (u * half_width_) + up_ * (v * half_height_))};
+    }
+
+private:
+    int width_, height_;
+    Vec3 from_, d_, right_, up_;
+    double half_height_ = 0.0, half_width_ = 0.0;
+};
+
+}  // namespace
+
+Image render(const Scene& scene, const RenderOptions& options) {
+    const Camera& cam = scene.camera;
+    const double t_min = std::fmax(cam.hither, 0.0);
     Image image;
     image.width = cam.width;
     image.height = cam.height;
-    image.rgb.resize(static_cast<std::size_t>(cam.width) * static_cast<std::size_t>(cam.height) *
-                     3);
+    const auto row_bytes = static_cast<std::size_t>(cam.width) * 3;
+    image.rgb.resize(row_bytes * static_cast<std::size_t>(cam.height));
     const Tracer tracer(scene);
-    std::size_t k = 0;
-    for (int row = 0; row < cam.height; ++row) {
-        const double v = 1.0 - 2.0 * (row + 0.5) / cam.height;
-        for (int col = 0; col < cam.width; ++col) {
-            const double u = 2.0 * (col + 0.5) / cam.width - 1.0;
-            const Vec3 dir = normalized(d + right * (u * half_width) + up * (v * half_height));
-            const Vec3 c = tracer.trace({cam.from, dir}, t_min, 0);
-            image.rgb[k++] = to_byte(c.x);
-            image.rgb[k++] = to_byte(c.y);
-            image.rgb[k++] = to_byte(c.z);
+    const PrimaryRays camera(cam);
+
+    // Each thread takes the next row not yet taken; a pixel's colour depends
+    // on its ray alone, so the picture does not depend on who traced it.
+    std::atomic<int> next_row{0}, rows_done{0};
+    auto work = [&](bool reports) {
+        for (int row = next_row++; row < cam.height; row = next_row++) {
+            unsigned char* out = image.rgb.data() + static_cast<std::size_t>(row) * row_bytes;
+            for (int col = 0; col < cam.width; ++col) {
+                const Vec3 c = tracer.trace(camera.ray(col, row), t_min, 0);
+                *out++ = to_byte(c.x);
+                *out++ = to_byte(c.y);
+                *out++ = to_byte(c.z);
+            }
+            const int done = ++rows_done;
+            if (reports && options.progress) options.progress(done, cam.height);
         }
+    };
+    unsigned threads = options.threads > 0 ? options.threads : std::thread::hardware_concurrency();
+    threads = std::max(1u, std::min(threads, static_cast<unsigned>(cam.height)));
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    try {
+        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work, false);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for draw the same picture.
     }
+    work(true);
+    for (std::thread& helper : helpers) helper.join();
+    if (options.progress) options.progress(rows_done, cam.height);
     return image;
 }
 

@@ -1,6 +1,7 @@
 // Ray-traces a scene through its viewpoint.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "scene.h"
@@ -16,7 +17,16 @@ struct Image {
 // Rays bounce at most this often off mirrors and through transparent surfaces.
 constexpr int max_trace_depth = 5;
 
-Image render(const Scene& scene);
+struct RenderOptions {
+    // Rows are shared out among this many threads; 0 means one for each
+    // hardware thread.  The picture is the same for every count.
+    unsigned threads = 0;
+    // Called on the calling thread after each row it finishes and once at
+    // the end, with the number of rows done by all threads so far.
+    std::function<void(int rows_done, int rows)> progress;
+};
+
+Image render(const Scene& scene, const RenderOptions& options = {});
 
 // The exponent of the Phong highlight for a microfacet angle in degrees: the
 // highlight falls to half its height at twice that angle.  This is the same

@@ -8,23 +8,15 @@
 namespace polyray {
 namespace {
 
-Vec3 min3(Vec3 a, Vec3 b) {
-    return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)};
-}
-Vec3 max3(Vec3 a, Vec3 b) {
-    return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)};
-}
-
 Bounds around(Vec3 centre, double radius) {
     const Vec3 r{radius, radius, radius};
     return {centre - r, centre + r};
 }
 
-// ---- polygon: Newell's normal, then an even-odd crossing test in the plane
-// that the normal's largest component leaves out.
+// ---- polygon: Newell's normal, worked out once, then an even-odd crossing
+// test in the plane that the normal's largest component leaves out.
 
-bool intersect_polygon(const Vec3* v, std::size_t n, const Ray& ray, double t_min, double t_max,
-                       Hit& hit) {
+Vec3 newell_normal(const Vec3* v, std::size_t n) {
     Vec3 normal;
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3 a = v[i], b = v[(i + 1) % n];
@@ -32,7 +24,11 @@ bool intersect_polygon(const Vec3* v, std::size_t n, const Ray& ray, double t_mi
         normal.y += (a.z - b.z) * (a.x + b.x);
         normal.z += (a.x - b.x) * (a.y + b.y);
     }
-    normal = normalized(normal);
+    return normalized(normal);
+}
+
+bool intersect_polygon(const Vec3* v, std::size_t n, Vec3 normal, const Ray& ray, double t_min,
+                       double t_max, Hit& hit) {
     const double facing = dot(normal, ray.dir);
     if (facing == 0.0) return false;
     const double t = dot(normal, v[0] - ray.origin) / facing;
@@ -60,11 +56,12 @@ bool intersect_polygon(const Vec3* v, std::size_t n, const Ray& ray, double t_mi
     return true;
 }
 
-// ---- patch: Moller-Trumbore, with the vertex normals blended by the
-// barycentric weights of the hit for smooth shading.
+// ---- patch: Moller-Trumbore for the distance and the barycentric weights;
+// the vertex normals are blended by those weights for smooth shading, but
+// only for the hit that is shaded.
 
 bool intersect_patch(const Vec3* p, const Ray& ray, double t_min, double t_max, Hit& hit) {
-    const Vec3 v0 = p[0], n0 = p[1], v1 = p[2], n1 = p[3], v2 = p[4], n2 = p[5];
+    const Vec3 v0 = p[0], v1 = p[2], v2 = p[4];
     const Vec3 e1 = v1 - v0, e2 = v2 - v0;
     const Vec3 pv = cross(ray.dir, e2);
     const double det = dot(e1, pv);
@@ -78,24 +75,29 @@ bool intersect_patch(const Vec3* p, const Ray& ray, double t_min, double t_max, 
     if (!(w >= 0.0 && u + w <= 1.0)) return false;
     const double t = dot(e2, qv) * inv;
     if (!(t > t_min && t < t_max)) return false;
-    const double weight[3] = {1.0 - u - w, u, w};
-    const Vec3 vertex[3] = {v0, v1, v2};
-    const Vec3 normal[3] = {normalized(n0), normalized(n1), normalized(n2)};
     hit.t = t;
+    hit.u = u;
+    hit.w = w;
+    return true;
+}
+
+void complete_patch(const Vec3* p, const Ray& ray, Hit& hit) {
+    const double weight[3] = {1.0 - hit.u - hit.w, hit.u, hit.w};
+    const Vec3 vertex[3] = {p[0], p[2], p[4]};
+    const Vec3 normal[3] = {normalized(p[1]), normalized(p[3]), normalized(p[5])};
     hit.normal = normalized(normal[0] * weight[0] + normal[1] * weight[1] + normal[2] * weight[2]);
     hit.lift = {};
     if (is_zero(hit.normal)) {
-        hit.normal = normalized(cross(e1, e2));
-        return true;
+        hit.normal = normalized(cross(vertex[1] - vertex[0], vertex[2] - vertex[0]));
+        return;
     }
     // Each corner's tangent plane lifts the point by as much as it lies
     // below that plane; the lifts are blended like the normals.
-    const Vec3 at = ray.origin + ray.dir * t;
+    const Vec3 at = ray.origin + ray.dir * hit.t;
     for (int i = 0; i < 3; ++i) {
         const double below = dot(at - vertex[i], normal[i]);
         if (below < 0.0) hit.lift += normal[i] * (-below * weight[i]);
     }
-    return true;
 }
 
 bool intersect_sphere(Vec3 centre, double radius, const Ray& ray, double t_min, double t_max,
@@ -116,11 +118,12 @@ bool intersect_sphere(Vec3 centre, double radius, const Ray& ray, double t_min, 
     return true;
 }
 
-// ---- box: slabs.  fmin and fmax drop the NaN that a ray lying in a slab's
-// plane produces, which then counts as inside that slab.
+// ---- box: slabs.  A ray parallel to a slab is inside it for its whole
+// length or misses the box, as its origin says; the bounds are inclusive, so
+// a ray lying in the plane of a face meets the box.
 
 bool intersect_box(Vec3 c1, Vec3 c2, const Ray& ray, double t_min, double t_max, Hit& hit) {
-    const Vec3 lo = min3(c1, c2), hi = max3(c1, c2);
+    const Vec3 lo = smaller(c1, c2), hi = larger(c1, c2);
     const double o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
     const double d[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
     const double l[3] = {lo.x, lo.y, lo.z};
@@ -312,18 +315,28 @@ bool intersect_torus(Vec3 centre, Vec3 axis_in, double major, double minor, cons
 
 }  // namespace
 
-Bounds object_bounds(const Scene& scene, const Object& object) {
-    const Vec3* p = scene.points.data() + object.first;
+Geometry::Geometry(const Scene& scene) : scene_(scene), plane_normals_(scene.objects.size()) {
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const Object& o = scene.objects[i];
+        if (o.shape == Shape::polygon)
+            plane_normals_[i] = newell_normal(scene.points.data() + o.first, o.count);
+    }
+}
+
+Bounds Geometry::bounds(std::size_t index) const {
+    const Object& object = scene_.objects[index];
+    const Vec3* p = scene_.points.data() + object.first;
     switch (object.shape) {
     case Shape::polygon:
     case Shape::box: {
         Bounds b{p[0], p[0]};
-        for (std::size_t i = 1; i < object.count; ++i) b = {min3(b.lo, p[i]), max3(b.hi, p[i])};
+        for (std::size_t i = 1; i < object.count; ++i)
+            b = {smaller(b.lo, p[i]), larger(b.hi, p[i])};
         return b;
     }
     case Shape::patch: {
         Bounds b{p[0], p[0]};
-        for (std::size_t i = 2; i < 6; i += 2) b = {min3(b.lo, p[i]), max3(b.hi, p[i])};
+        for (std::size_t i = 2; i < 6; i += 2) b = {smaller(b.lo, p[i]), larger(b.hi, p[i])};
         return b;
     }
     case Shape::sphere:
@@ -331,7 +344,7 @@ Bounds object_bounds(const Scene& scene, const Object& object) {
     case Shape::cone: {
         const Bounds base = around(p[0], std::fabs(object.a)),
                      apex = around(p[1], std::fabs(object.b));
-        return {min3(base.lo, apex.lo), max3(base.hi, apex.hi)};
+        return {smaller(base.lo, apex.lo), larger(base.hi, apex.hi)};
     }
     case Shape::torus:
         return around(p[0], std::fabs(object.a) + std::fabs(object.b));
@@ -339,12 +352,13 @@ Bounds object_bounds(const Scene& scene, const Object& object) {
     return {};
 }
 
-bool intersect(const Scene& scene, const Object& object, const Ray& ray, double t_min, double t_max,
-               Hit& hit) {
-    const Vec3* p = scene.points.data() + object.first;
+bool Geometry::intersect(std::size_t index, const Ray& ray, double t_min, double t_max,
+                         Hit& hit) const {
+    const Object& object = scene_.objects[index];
+    const Vec3* p = scene_.points.data() + object.first;
     switch (object.shape) {
     case Shape::polygon:
-        return intersect_polygon(p, object.count, ray, t_min, t_max, hit);
+        return intersect_polygon(p, object.count, plane_normals_[index], ray, t_min, t_max, hit);
     case Shape::patch:
         return intersect_patch(p, ray, t_min, t_max, hit);
     case Shape::sphere:
@@ -357,6 +371,11 @@ bool intersect(const Scene& scene, const Object& object, const Ray& ray, double 
         return intersect_torus(p[0], p[1], object.a, object.b, ray, t_min, t_max, hit);
     }
     return false;
+}
+
+void Geometry::complete(std::size_t index, const Ray& ray, Hit& hit) const {
+    const Object& object = scene_.objects[index];
+    if (object.shape == Shape::patch) complete_patch(scene_.points.data() + object.first, ray, hit);
 }
 
 }  // namespace polyray

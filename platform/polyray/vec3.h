@@ -35,4 +35,16 @@ inline Vec3 normalized(Vec3 a) {
 
 inline bool is_zero(Vec3 a) { return a.x == 0.0 && a.y == 0.0 && a.z == 0.0; }
 
+// The smaller and the larger of two numbers that are never NaN.  Unlike
+// std::fmin and std::fmax, which must look for NaN and stay calls into the
+// maths library, these become single instructions.
+inline double smaller(double a, double b) { return b < a ? b : a; }
+inline double larger(double a, double b) { return b > a ? b : a; }
+inline Vec3 smaller(Vec3 a, Vec3 b) {
+    return {smaller(a.x, b.x), smaller(a.y, b.y), smaller(a.z, b.z)};
+}
+inline Vec3 larger(Vec3 a, Vec3 b) {
+    return {larger(a.x, b.x), larger(a.y, b.y), larger(a.z, b.z)};
+}
+
 }  // namespace polyray

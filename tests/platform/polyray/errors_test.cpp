@@ -15,11 +15,26 @@ using Names = std::vector<std::string>;
 
 TEST(PolyrayErrors, WrongUsage) {
     ScratchDir dir;
-    for (const Names& args : {Names{}, Names{"a.pi", "b.pi"}, Names{""}}) {
+    for (const Names& args :
+         {Names{}, Names{"a.pi", "b.pi"}, Names{""}, Names{"-t"}, Names{"a.pi", "--threads"},
+          Names{"-t", "2", "-t", "3", "a.pi"}, Names{"-x", "a.pi"}}) {
         const Outcome run = run_in(dir.path(), POLYRAY_EXE, args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err,
-                  "usage: polyray SCENE (renders the Polyray scene file SCENE to out.tga)\n");
+                  "usage: polyray [-t N | --threads N] SCENE (renders the Polyray scene file "
+                  "SCENE to out.tga)\n");
+    }
+    EXPECT_EQ(dir.entries(), Names{});
+}
+
+TEST(PolyrayErrors, ThreadCountThatIsNotOneTo1024) {
+    ScratchDir dir;
+    for (const char* count : {"0", "1025", "-1", "+2", "2x", "", "99999999999999999999"}) {
+        SCOPED_TRACE(count);
+        const Outcome run = run_in(dir.path(), POLYRAY_EXE, {"--threads", count, "a.pi"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("polyray: the thread count '") + count +
+                               "' is not a number from 1 to 1024\n");
     }
     EXPECT_EQ(dir.entries(), Names{});
 }

@@ -319,8 +319,10 @@ TEST(PolyrayProgram, MirrorsReflectAndClearSurfacesTransmit) {
     }
 }
 
-// Two mirrors facing each other: the bounces stop at a fixed depth.
-TEST(PolyrayProgram, FacingMirrorsEnd) {
+// Two mirrors facing each other: the bounces stop at a fixed depth.  Every
+// pixel sees the ambient 0.1 of six mirror hits, each seen through 0.9 of
+// reflection more than the one before: 0.1 (1 - 0.9^6) / (1 - 0.9) of white.
+TEST(PolyrayProgram, FacingMirrorsEndAfterFiveBounces) {
     const Picture image = render(
         "viewpoint { from <0, 0, 0> at <0, 0, 1> up <0, 1, 0> angle 10 aspect 1 hither 0.01 "
         "resolution 8, 8 }\n"
@@ -328,7 +330,77 @@ TEST(PolyrayProgram, FacingMirrorsEnd) {
         "define m texture { surface { ambient <1, 1, 1>, 0.1 reflection white, 0.9 } }\n"
         "object { polygon 4, <-9, -9, 1>,  <9, -9, 1>,  <9, 9, 1>,  <-9, 9, 1> m }\n"
         "object { polygon 4, <-9, -9, -1>,  <9, -9, -1>,  <9, 9, -1>,  <-9, 9, -1> m }\n");
-    EXPECT_EQ(image.width, 8);
+    ASSERT_EQ(image.width, 8);
+    const int grey = static_cast<int>(255.0 * (1.0 - std::pow(0.9, 6)) + 0.5);
+    ASSERT_EQ(grey, 119);
+    for (const Rgb& c : image.pixels) EXPECT_EQ(c, (Rgb{grey, grey, grey}));
+}
+
+// A patch mesh of a sphere under one distant lamp.  Where the lamp stands
+// above the true sphere's horizon by more than a little, the surface the
+// vertex normals describe is lit; but near the horizon the flat facets
+// themselves face away from the lamp, and a shadow ray leaving the facet
+// would run into the mesh and black out a jagged band along the terminator.
+// Rays leave from the curved surface instead, so nothing there is black.
+TEST(PolyrayProgram, PatchMeshHasNoJaggedShadowAlongItsTerminator) {
+    const View view{{0, -10, 0}, {0, 0, 0}, {0, 0, 1}, 22, 1, 64, 64};
+    const V lamp = unit({1000, -300, 500});
+    const scenelib::Vec4 centre{0, 0, 0, 1};
+    const Picture image = render(
+        "viewpoint { from <0, -10, 0> at <0, 0, 0> up <0, 0, 1> angle 22 aspect 1 hither 0.01 "
+        "resolution 64, 64 }\n"
+        "light <1, 1, 1>, <1000, -300, 500>\n"
+        "define matte texture { surface { diffuse <1, 1, 1>, 1 } }\n" +
+        polyray_text("matte", [&] { scenelib::write_superquadric(&centre, 1.5, 1.5, 1.5, 1, 1); }));
+    int near_terminator = 0;
+    for (int row = 0; row < 64; ++row)
+        for (int col = 0; col < 64; ++col) {
+            const V d = view.ray(col, row);
+            // Well inside the outline, where the mesh surely covers the pixel.
+            if (miss_distance(view.from, d, {0, 0, 0}) > 1.35) continue;
+            const double b = dot(view.from, d);
+            const double t = -b - std::sqrt(b * b - (dot(view.from, view.from) - 1.5 * 1.5));
+            const double lit = dot(unit(view.from + d * t), lamp);
+            if (lit < 0.05) continue;
+            SCOPED_TRACE("pixel " + std::to_string(col) + ", " + std::to_string(row));
+            EXPECT_GT(image.at(col, row).r, 0) << "lamp at " << lit << " above the horizon";
+            near_terminator += lit < 0.2;
+        }
+    EXPECT_GT(near_terminator, 40);
+}
+
+// Rows are shared out among threads; the image is the same for any count.
+TEST(PolyrayProgram, ImageIsTheSameForEveryThreadCount) {
+    const std::string scenes[] = {
+        frame_zero(true),
+        "viewpoint { from <0, -10, 2> at <0, 0, 0> up <0, 0, 1> angle 45 aspect 1.5 hither 0.01 "
+        "resolution 45, 30 }\n"
+        "background <0, 0, 1>\n"
+        "light <1, 1, 1>, <3, -4, 6>\n"
+        "define red texture { surface { ambient <1, 0, 0>, 0.2 diffuse <1, 0, 0>, 0.8 specular "
+        "white, 0.5 microfacet Phong 10 } }\n"
+        "define mirror texture { surface { reflection white, 0.8 } }\n"
+        "define pane texture { surface { transmission white, 0.9, 1.3 } }\n"
+        "object { polygon 4, <-50, -50, 0>,  <50, -50, 0>,  <50, 50, 0>,  <-50, 50, 0> mirror }\n"
+        "object { sphere <0, 0, 2>, 1 red }\n"
+        "object { torus 1.5, 0.3, <0, 0, 1>, <1, 0, 1> red }\n"
+        "object { box <-1, -5, 0.5>, <1, -4.8, 3> pane }\n",
+    };
+    for (const std::string& scene : scenes) {
+        ScratchDir dir;
+        write_file(dir / "scene.pi", scene);
+        std::string one_thread;
+        for (const char* threads : {"1", "2", "7", "64", ""}) {
+            SCOPED_TRACE(threads);
+            std::vector<std::string> args{"scene.pi"};
+            if (*threads != '\0') args = {"-t", threads, "scene.pi"};
+            const Outcome run = run_in(dir.path(), POLYRAY_EXE, args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            const std::string image = read_file(dir / "out.tga");
+            if (one_thread.empty()) one_thread = image;
+            EXPECT_TRUE(image == one_thread);
+        }
+    }
 }
 
 }  // namespace
