@@ -1,12 +1,13 @@
 // dta FRAME.tga...: assembles the frames, taken in name order, into the
 // looping animation "out.gif" beside them.
 //
-// Any failure prints one line on standard error and ends with status 1; the
-// GIF is written to a temporary file and renamed into place only when it is
-// complete, and an out.gif of an earlier run is removed so that it cannot be
-// taken for this run's.
+// Any failure with the frames or the GIF prints one line on standard error
+// and ends with status 1; the GIF is written to a temporary file and renamed
+// into place only when it is complete, and an out.gif of an earlier run is
+// removed so that it cannot be taken for this run's.  A usage error changes
+// no file.  An interrupt while the GIF is written removes the temporary file
+// (see pending_file.h).
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "gif_writer.h"
+#include "help.h"
+#include "pending_file.h"
 #include "targa_reader.h"
 
 namespace {
@@ -44,14 +47,11 @@ dta::Frame load(const std::string& path) {
 void assemble(const std::vector<std::string>& frames, const std::string& output) {
     const dta::Frame first = load(frames.front());
 
-    std::string temp = output + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw Failure{"dta: cannot write " + output + ": " + std::strerror(errno)};
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    standin::PendingFile file(output);
+    if (file.fd() < 0)
+        throw Failure{"dta: cannot write " + output + ": " + std::strerror(file.error())};
     try {
-        dta::GifAnimation gif(fd, first.width, first.height);
+        dta::GifAnimation gif(file.fd(), first.width, first.height);
         gif.add(first);
         for (std::size_t i = 1; i < frames.size(); ++i) {
             const dta::Frame frame = load(frames[i]);
@@ -63,24 +63,27 @@ void assemble(const std::vector<std::string>& frames, const std::string& output)
         }
         gif.finish();
     } catch (const dta::GifError& e) {
-        ::unlink(temp.c_str());
         throw Failure{"dta: cannot write " + output + ": " + e.what()};
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
     }
-    if (std::rename(temp.c_str(), output.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
+    if (const int error = file.commit())
         throw Failure{"dta: cannot write " + output + ": " + std::strerror(error)};
-    }
 }
+
+constexpr const char* usage_line = "usage: dta FRAME.tga... (assembles the frames into out.gif)\n";
+
+constexpr const char* help_text =
+    "usage: dta FRAME.tga...\n"
+    "Puts the uncompressed 24-bit Targa frames, taken in name order, into the\n"
+    "looping animated GIF out.gif beside the first of them, ten frames a second.\n"
+    "A failure prints one line on standard error, ends with status 1 and leaves\n"
+    "no out.gif behind.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (standin::asks_for_help(argc, argv)) return standin::print_help("dta", help_text);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: dta FRAME.tga... (assembles the frames into out.gif)\n");
+        std::fputs(usage_line, stderr);
         return 1;
     }
     std::vector<std::string> frames(argv + 1, argv + argc);

@@ -2,11 +2,12 @@
 // renders it to "out.tga" in the working directory, on N threads (one per
 // hardware thread unless told).
 //
-// Any failure prints one line on standard error and ends with status 1, and
-// leaves no out.tga behind: not a partial one, and not the image of an
-// earlier run that a caller could take for this scene's.
+// Any failure with the scene or the image prints one line on standard error
+// and ends with status 1, and leaves no out.tga behind: not a partial one,
+// and not the image of an earlier run that a caller could take for this
+// scene's.  A usage error changes no file.  An interrupt while the image is
+// written removes the temporary file it went to (see pending_file.h).
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,8 @@
 #include <new>
 #include <string>
 
+#include "help.h"
+#include "pending_file.h"
 #include "render.h"
 #include "scene_reader.h"
 #include "targa.h"
@@ -56,38 +59,23 @@ std::string read_file(const char* path) {
     return text;
 }
 
-// The image goes to a temporary file beside out.tga that is renamed into
-// place only when complete.
-void write_output(const polyray::Image& image) {
-    char temp_name[] = "out.tga.XXXXXX";
-    const int fd = ::mkstemp(temp_name);
-    if (fd < 0)
-        fail(std::string("polyray: cannot write ") + output_name + ": " + std::strerror(errno));
-    // mkstemp makes the file private to us; give it the mode any new file
-    // of ours would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    std::FILE* out = ::fdopen(fd, "wb");
+// Writes out.tga through a temporary file; returns 0 or the errno of the
+// failure, the temporary file then removed.
+int write_output(const polyray::Image& image) {
+    standin::PendingFile file(output_name);
+    if (file.fd() < 0) return file.error();
+    std::FILE* out = ::fdopen(file.fd(), "wb");
     if (!out) {
         const int error = errno;
-        ::close(fd);
-        ::unlink(temp_name);
-        fail(std::string("polyray: cannot write ") + output_name + ": " + std::strerror(error));
+        ::close(file.fd());
+        return error;
     }
     const bool written = polyray::write_targa(out, image);
     int error = errno;
     const bool closed = std::fclose(out) == 0;
     if (written && !closed) error = errno;
-    if (!written || !closed) {
-        ::unlink(temp_name);
-        fail(std::string("polyray: cannot write ") + output_name + ": " + std::strerror(error));
-    }
-    if (std::rename(temp_name, output_name) != 0) {
-        error = errno;
-        ::unlink(temp_name);
-        fail(std::string("polyray: cannot write ") + output_name + ": " + std::strerror(error));
-    }
+    if (!written || !closed) return error;
+    return file.commit();
 }
 
 // "row N of M" on a terminal for a render that has taken more than a
@@ -150,9 +138,18 @@ bool parse_arguments(int argc, char** argv, Arguments& args) {
     return args.scene != nullptr;
 }
 
+constexpr const char* help_text =
+    "usage: polyray [-t N | --threads N] SCENE\n"
+    "Reads the Polyray scene file SCENE, as the scenelib library writes it, and\n"
+    "ray-traces it into the uncompressed 24-bit Targa image out.tga in the working\n"
+    "directory, on N threads (1 to 1024; one per hardware thread unless told).\n"
+    "A failure prints one line on standard error, ends with status 1 and leaves\n"
+    "no out.tga behind.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (standin::asks_for_help(argc, argv)) return standin::print_help("polyray", help_text);
     Arguments args;
     if (!parse_arguments(argc, argv, args)) {
         std::fputs(usage, stderr);
@@ -170,7 +167,8 @@ int main(int argc, char** argv) {
             options.progress = [&](int done, int count) { progress.rows(done, count); };
             image = polyray::render(result.scene, options);
         }
-        write_output(image);
+        if (const int error = write_output(image))
+            fail(std::string("polyray: cannot write ") + output_name + ": " + std::strerror(error));
     } catch (const std::bad_alloc&) {
         fail("polyray: out of memory");
     }

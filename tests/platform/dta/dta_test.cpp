@@ -2,6 +2,7 @@
 // looping animated out.gif out, read back with giflib.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/help_check.h"
+#include "platform/interrupt.h"
 #include "platform/targa_file.h"
 
 namespace platformtest {
@@ -182,17 +185,76 @@ TEST(Dta, NoFramesOrFramesThatAreNotThere) {
     const struct {
         Names args;
         const char* message;
+        Names left;
     } cases[] = {
-        {{}, "usage: dta FRAME.tga... (assembles the frames into out.gif)\n"},
+        // A usage error changes no file.
+        {{}, "usage: dta FRAME.tga... (assembles the frames into out.gif)\n", {"out.gif"}},
         // What the shell passes on when out*.tga matches nothing.
-        {{"out*.tga"}, "dta: out*.tga: cannot read it: No such file or directory\n"},
+        {{"out*.tga"}, "dta: out*.tga: cannot read it: No such file or directory\n", {}},
     };
     for (const auto& c : cases) {
+        write_file(dir / "out.gif", "an earlier animation");
         const Outcome run = run_in(dir.path(), DTA_EXE, c.args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(dir.entries(), c.left);
     }
-    EXPECT_EQ(dir.entries(), Names{});
+}
+
+TEST(Dta, HelpGoesToStandardOutput) {
+    expect_help(DTA_EXE, "dta",
+                "usage: dta FRAME.tga...\n"
+                "Puts the uncompressed 24-bit Targa frames, taken in name order, into the\n"
+                "looping animated GIF out.gif beside the first of them, ten frames a second.\n"
+                "A failure prints one line on standard error, ends with status 1 and leaves\n"
+                "no out.gif behind.\n",
+                "out.gif");
+}
+
+// Forty frames of noise, which compresses badly: the GIF reaches its file
+// from the first frame on.  Stopped once bytes have reached the temporary
+// file, then interrupted, dta ends by the signal and leaves neither the
+// temporary file nor out.gif; started with the signal ignored, it finishes
+// the GIF.
+TEST(Dta, AnInterruptWhileTheGifIsWrittenLeavesNoFile) {
+    Names frames;
+    std::vector<std::string> bytes;
+    unsigned noise = 12345;
+    for (int i = 0; i < 40; ++i) {
+        Picture p = solid(128, 128, {});
+        for (Rgb& c : p.pixels) {
+            noise = noise * 1103515245u + 12345u;
+            c = {int(noise >> 24), int(noise >> 16 & 0xff), int(noise >> 8 & 0xff)};
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "out%03d.tga", i);
+        frames.push_back(name);
+        bytes.push_back(targa_bytes(p));
+    }
+    const auto prepare = [&](const ScratchDir& dir) {
+        for (std::size_t i = 0; i < frames.size(); ++i) write_file(dir / frames[i], bytes[i]);
+    };
+    const struct {
+        int signal;
+        bool ignored;
+        bool gif_left;
+    } cases[] = {
+        {SIGINT, false, false},
+        {SIGTERM, false, false},
+        {SIGINT, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignored ? " ignored" : ""));
+        const InterruptedRun run =
+            interrupt_while_writing(prepare, DTA_EXE, frames, "out.gif.", c.signal, c.ignored);
+        ASSERT_TRUE(run.caught_writing);
+        EXPECT_EQ(run.ended_by, c.ignored ? 0 : c.signal);
+        EXPECT_EQ(run.status, c.ignored ? 0 : -1);
+        EXPECT_EQ(run.err, "");
+        Names left = frames;
+        if (c.gif_left) left.insert(left.begin(), "out.gif");
+        EXPECT_EQ(run.left, left);
+    }
 }
 
 TEST(Dta, OutputThatCannotBeWritten) {

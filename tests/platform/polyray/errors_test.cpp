@@ -1,30 +1,38 @@
 // The polyray program's failures: one line on standard error, status 1,
-// and no out.tga left behind, neither a partial one nor an earlier one.
+// and no out.tga left behind, neither a partial one nor an earlier one; its
+// help; and an interrupt while it writes.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/help_check.h"
+#include "platform/interrupt.h"
 
 namespace platformtest {
 namespace {
 
 using Names = std::vector<std::string>;
 
+// A usage error changes no file: an out.tga there stays as it was.
 TEST(PolyrayErrors, WrongUsage) {
     ScratchDir dir;
+    write_file(dir / "out.tga", "an earlier frame");
     for (const Names& args :
          {Names{}, Names{"a.pi", "b.pi"}, Names{""}, Names{"-t"}, Names{"a.pi", "--threads"},
-          Names{"-t", "2", "-t", "3", "a.pi"}, Names{"-x", "a.pi"}}) {
+          Names{"-t", "2", "-t", "3", "a.pi"}, Names{"-x", "a.pi"}, Names{"--help", "a.pi"}}) {
         const Outcome run = run_in(dir.path(), POLYRAY_EXE, args);
         EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err,
                   "usage: polyray [-t N | --threads N] SCENE (renders the Polyray scene file "
                   "SCENE to out.tga)\n");
     }
-    EXPECT_EQ(dir.entries(), Names{});
+    EXPECT_EQ(dir.entries(), Names{"out.tga"});
+    EXPECT_EQ(read_file(dir / "out.tga"), "an earlier frame");
 }
 
 TEST(PolyrayErrors, ThreadCountThatIsNotOneTo1024) {
@@ -37,6 +45,17 @@ TEST(PolyrayErrors, ThreadCountThatIsNotOneTo1024) {
                                "' is not a number from 1 to 1024\n");
     }
     EXPECT_EQ(dir.entries(), Names{});
+}
+
+TEST(PolyrayErrors, HelpGoesToStandardOutput) {
+    expect_help(POLYRAY_EXE, "polyray",
+                "usage: polyray [-t N | --threads N] SCENE\n"
+                "Reads the Polyray scene file SCENE, as the scenelib library writes it, and\n"
+                "ray-traces it into the uncompressed 24-bit Targa image out.tga in the working\n"
+                "directory, on N threads (1 to 1024; one per hardware thread unless told).\n"
+                "A failure prints one line on standard error, ends with status 1 and leaves\n"
+                "no out.tga behind.\n",
+                "out.tga");
 }
 
 TEST(PolyrayErrors, SceneFileThatCannotBeRead) {
@@ -104,6 +123,38 @@ TEST(PolyrayErrors, OutputThatCannotBeWritten) {
     EXPECT_EQ(run.err, "polyray: cannot write out.tga: Is a directory\n");
     EXPECT_EQ(dir.entries(), (Names{"out.tga", "scene.pi"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "out.tga"));
+}
+
+// Stopped while its 1024 by 1024 image is partly written, then
+// interrupted: polyray ends by the signal, and neither the temporary file
+// nor out.tga is left.  Started with the signal ignored, it finishes the
+// image.
+TEST(PolyrayErrors, AnInterruptWhileTheImageIsWrittenLeavesNoFile) {
+    const auto prepare = [](const ScratchDir& dir) {
+        write_file(dir / "big.pi",
+                   "viewpoint { from <0, 0, 10> at <0, 0, 0> up <0, 1, 0> resolution 1024, 1024 }\n"
+                   "object { sphere <0, 0, 0>, 1 }\n");
+    };
+    const struct {
+        int signal;
+        bool ignored;
+        Names left;
+    } cases[] = {
+        {SIGINT, false, {"big.pi"}},
+        {SIGTERM, false, {"big.pi"}},
+        {SIGHUP, false, {"big.pi"}},
+        {SIGINT, true, {"big.pi", "out.tga"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignored ? " ignored" : ""));
+        const InterruptedRun run = interrupt_while_writing(prepare, POLYRAY_EXE, {"big.pi"},
+                                                           "out.tga.", c.signal, c.ignored);
+        ASSERT_TRUE(run.caught_writing);
+        EXPECT_EQ(run.ended_by, c.ignored ? 0 : c.signal);
+        EXPECT_EQ(run.status, c.ignored ? 0 : -1);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.left, c.left);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#include "pending_file.h"
+
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace standin {
+namespace {
+
+constexpr int ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+// What the handler reads: the name is complete before `temp_exists` is
+// set, and both change only while the ending signals are blocked.
+char temp_name[PATH_MAX];
+volatile std::sig_atomic_t temp_exists = 0;
+
+// Only async-signal-safe calls: unlink, then the signal's default action.
+void remove_temp_and_end(int number) {
+    if (temp_exists) ::unlink(temp_name);
+    ::signal(number, SIG_DFL);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, number);
+    ::pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    ::raise(number);
+    ::_exit(128 + number);  // not reached: the default action ends the process
+}
+
+sigset_t ending_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : ending_signals) sigaddset(&set, s);
+    return set;
+}
+
+// Keeps the ending signals waiting while the file and the handler's record
+// of it change together.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        const sigset_t set = ending_set();
+        ::pthread_sigmask(SIG_BLOCK, &set, &before_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// A signal the process was started with ignored (nohup, a background job
+// of a shell without job control) stays ignored.
+void handle_ending_signals() {
+    struct sigaction action {};
+    action.sa_handler = remove_temp_and_end;
+    action.sa_mask = ending_set();
+    for (const int s : ending_signals) {
+        struct sigaction old {};
+        if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            ::sigaction(s, &action, nullptr);
+    }
+}
+
+}  // namespace
+
+PendingFile::PendingFile(const std::string& path) : path_(path) {
+    const std::string pattern = path + ".XXXXXX";
+    if (pattern.size() >= sizeof temp_name) {
+        error_ = ENAMETOOLONG;
+        return;
+    }
+    handle_ending_signals();
+    const SignalsHeld held;
+    std::memcpy(temp_name, pattern.c_str(), pattern.size() + 1);
+    fd_ = ::mkstemp(temp_name);
+    if (fd_ < 0) {
+        error_ = errno;
+        return;
+    }
+    temp_exists = 1;
+    // mkstemp makes the file private to us; give it the mode any new file
+    // of ours would have.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+}
+
+PendingFile::~PendingFile() {
+    const SignalsHeld held;
+    if (temp_exists) ::unlink(temp_name);
+    temp_exists = 0;
+}
+
+int PendingFile::commit() {
+    const SignalsHeld held;
+    int error = 0;
+    if (std::rename(temp_name, path_.c_str()) != 0) {
+        error = errno;
+        ::unlink(temp_name);
+    }
+    temp_exists = 0;
+    return error;
+}
+
+}  // namespace standin

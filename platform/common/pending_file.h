@@ -1,0 +1,40 @@
+// An output file written under a temporary name beside its final one and
+// renamed into place only when complete, so that nobody finds a partial
+// file under the final name: not after a failure, and not after an
+// interrupt.  While the temporary file exists, SIGHUP, SIGINT, SIGQUIT and
+// SIGTERM remove it and then end the process by the same signal, as their
+// default action would have.
+//
+// One at a time in a process: the signal handlers know a single name.
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+class PendingFile {
+public:
+    // Creates the temporary file "PATH.XXXXXX" with the mode any new file
+    // of the process would get.  On failure fd() is -1 and error() is the
+    // errno.
+    explicit PendingFile(const std::string& path);
+    // Removes the temporary file unless it was committed.
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // The open temporary file; the caller writes it and closes it.
+    int fd() const { return fd_; }
+    int error() const { return error_; }
+
+    // Renames the closed temporary file onto the final path.  Returns 0, or
+    // the errno of the failure, the temporary file then removed.
+    int commit();
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+}  // namespace standin
