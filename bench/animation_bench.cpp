@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 
+#include "bench/programs.h"
 #include "bench/summary.h"
 #include "driver/frame.h"
 #include "scenelib/scenelib.h"
@@ -33,27 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr int frames = 60;
 
-// A fresh directory under the system's temporary one, removed with all it
-// holds when the object goes.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "scenelib-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    bool ok() const { return !path_.empty(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using bench::ScratchDirectory;
 
 benchmark::Counter per_frame() {
     return benchmark::Counter(

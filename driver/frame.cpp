@@ -14,14 +14,14 @@ constexpr std::int16_t mesh_resolution = 4;
 
 }  // namespace
 
-void write_frame(std::FILE* stream, double lat_exponent, double lon_exponent) {
+void write_frame(std::FILE* stream, double lat_exponent, double lon_exponent, SceneFormat format) {
     // The object's radius; the floor lies at -size, touching its south pole.
     const double size = 1.5;
     const double floor_half_width = 20.0 * size;
     const double brightness = 1.0 / std::sqrt(3.0);
 
     set_output_stream(stream);
-    set_output_format(SceneFormat::polyray);
+    set_output_format(format);
     set_mesh_resolution(mesh_resolution, mesh_resolution);
 
     const Vec4 from = {1.0, 5.0, 1.5, 1.0};

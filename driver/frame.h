@@ -3,11 +3,16 @@
 
 #include <cstdio>
 
+#include "scenelib/scenelib.h"
+
 // Writes the whole scene of one frame to stream (null: standard output):
 // camera, black background, three lights, the floor with its surface and
 // the superquadric with the given exponents.  The stream stays selected in
-// the library afterwards; it is neither opened nor closed here.
-void write_frame(std::FILE* stream, double lat_exponent, double lon_exponent);
+// the library afterwards; it is neither opened nor closed here.  The
+// animation is Polyray text; another format gives the same scene to other
+// renderers, for comparing them.
+void write_frame(std::FILE* stream, double lat_exponent, double lon_exponent,
+                 scenelib::SceneFormat format = scenelib::SceneFormat::polyray);
 
 // The two exponents of step i of sequence k (0 to 5), each sequence having
 // n steps, evaluated in double arithmetic exactly as the animation defines

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 
@@ -34,16 +35,19 @@ public:
             exponents_.push_back(phong_exponent(s.microfacet_angle));
     }
 
-    Vec3 trace(const Ray& ray, double t_min, int depth) const {
+    // `rays` counts every ray traced, shadow rays included.
+    Vec3 trace(const Ray& ray, double t_min, int depth, std::uint64_t& rays) const {
+        ++rays;
         Hit hit;
         std::size_t index = 0;
         if (is_zero(ray.dir) || !bvh_.nearest(ray, t_min, HUGE_VAL, hit, index))
             return scene_.background;
-        return shade(ray, hit, scene_.objects[index].surface, depth);
+        return shade(ray, hit, scene_.objects[index].surface, depth, rays);
     }
 
 private:
-    Vec3 shade(const Ray& ray, const Hit& hit, std::size_t surface, int depth) const {
+    Vec3 shade(const Ray& ray, const Hit& hit, std::size_t surface, int depth,
+               std::uint64_t& rays) const {
         const Surface& s = scene_.surfaces[surface];
         const Vec3 p = ray.origin + ray.dir * hit.t;
         // Shade the side the ray sees; a normal pointing away from it means
@@ -65,6 +69,7 @@ private:
             const Vec3 l = to_light * (1.0 / distance);
             const double n_dot_l = dot(n, l);
             if (n_dot_l <= 0.0) continue;
+            ++rays;
             if (bvh_.any({outside, l}, 0.0, distance)) continue;
             colour += light.colour * s.diffuse_colour * (s.diffuse * n_dot_l);
             if (s.specular != 0.0) {
@@ -79,7 +84,7 @@ private:
         const double d_dot_n = dot(ray.dir, n);
         if (s.reflection != 0.0) {
             const Vec3 mirrored = normalized(ray.dir - n * (2.0 * d_dot_n));
-            colour += trace({outside, mirrored}, 0.0, depth + 1) * s.reflection;
+            colour += trace({outside, mirrored}, 0.0, depth + 1, rays) * s.reflection;
         }
         if (s.transmission != 0.0) {
             const double eta = s.ior > 0.0 ? (entering ? 1.0 / s.ior : s.ior) : 1.0;
@@ -91,7 +96,7 @@ private:
             else
                 onward = {outside,
                           normalized(ray.dir - n * (2.0 * d_dot_n))};  // total internal reflection
-            colour += trace(onward, 0.0, depth + 1) * s.transmission;
+            colour += trace(onward, 0.0, depth + 1, rays) * s.transmission;
         }
         return colour;
     }
@@ -157,11 +162,13 @@ Image render(const Scene& scene, const RenderOptions& options) {
     // Each thread takes the next row not yet taken; a pixel's colour depends
     // on its ray alone, so the picture does not depend on who traced it.
     std::atomic<int> next_row{0}, rows_done{0};
+    std::atomic<std::uint64_t> rays_traced{0};
     auto work = [&](bool reports) {
+        std::uint64_t rays = 0;
         for (int row = next_row++; row < cam.height; row = next_row++) {
             unsigned char* out = image.rgb.data() + static_cast<std::size_t>(row) * row_bytes;
             for (int col = 0; col < cam.width; ++col) {
-                const Vec3 c = tracer.trace(camera.ray(col, row), t_min, 0);
+                const Vec3 c = tracer.trace(camera.ray(col, row), t_min, 0, rays);
                 *out++ = to_byte(c.x);
                 *out++ = to_byte(c.y);
                 *out++ = to_byte(c.z);
@@ -169,6 +176,7 @@ Image render(const Scene& scene, const RenderOptions& options) {
             const int done = ++rows_done;
             if (reports && options.progress) options.progress(done, cam.height);
         }
+        rays_traced += rays;
     };
     unsigned threads = options.threads > 0 ? options.threads : std::thread::hardware_concurrency();
     threads = std::max(1u, std::min(threads, static_cast<unsigned>(cam.height)));
@@ -182,6 +190,7 @@ Image render(const Scene& scene, const RenderOptions& options) {
     work(true);
     for (std::thread& helper : helpers) helper.join();
     if (options.progress) options.progress(rows_done, cam.height);
+    if (options.rays) *options.rays = rays_traced;
     return image;
 }
 

@@ -1,6 +1,7 @@
 // Ray-traces a scene through its viewpoint.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct RenderOptions {
     // Called on the calling thread after each row it finishes and once at
     // the end, with the number of rows done by all threads so far.
     std::function<void(int rows_done, int rows)> progress;
+    // When set, receives the number of rays traced: primary, shadow,
+    // reflected and transmitted.
+    std::uint64_t* rays = nullptr;
 };
 
 Image render(const Scene& scene, const RenderOptions& options = {});
