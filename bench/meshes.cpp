@@ -13,6 +13,14 @@ constexpr double two_pi = 6.283185307179586;
 constexpr double south_pole = -1.5707963267948966;
 constexpr double quarter_pi = 0.7853981633974483;
 
+// The superquadric and torus cells are built clockwise seen from outside;
+// the library hands them to write_patch with the last two corners swapped.
+void outward(const TriangleSink& sink, const Vec4 (&vertices)[3], const Vec4 (&normals)[3]) {
+    const Vec4 outward_vertices[3] = {vertices[0], vertices[2], vertices[1]};
+    const Vec4 outward_normals[3] = {normals[0], normals[2], normals[1]};
+    sink(outward_vertices, outward_normals);
+}
+
 }  // namespace
 
 // The same running sums of the angles as the library's mesh, so that the
@@ -43,15 +51,15 @@ void superquadric_triangles(const Vec4& centre, double radius_x, double radius_y
             corner(1, u, v + dv);
             if (j == bands - 1) {
                 corner(2, u + du, v);
-                sink(positions, normals);
+                outward(sink, positions, normals);
             } else {
                 corner(2, u + du, v + dv);
-                sink(positions, normals);
+                outward(sink, positions, normals);
                 if (j > 0) {
                     positions[1] = positions[2];
                     normals[1] = normals[2];
                     corner(2, u + du, v);
-                    sink(positions, normals);
+                    outward(sink, positions, normals);
                 }
             }
             v = v + dv;
@@ -135,11 +143,11 @@ void torus_triangles(const Vec4& center, Vec4 normal, double major_radius, doubl
             corner(0, a, b);
             corner(1, a, b + dv);
             corner(2, a + du, b + dv);
-            sink(positions, normals);
+            outward(sink, positions, normals);
             positions[1] = positions[2];
             normals[1] = normals[2];
             corner(2, a + du, b);
-            sink(positions, normals);
+            outward(sink, positions, normals);
             b = b + dv;
         }
         a = a + du;
