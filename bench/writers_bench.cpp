@@ -68,33 +68,13 @@ const char* mesh_name(Mesh mesh) {
     return "?";
 }
 
-const char* format_name(SceneFormat format) {
-    switch (format) {
-    case SceneFormat::none:
-        return "none";
-    case SceneFormat::nff:
-        return "nff";
-    case SceneFormat::povray1:
-        return "povray1";
-    case SceneFormat::polyray:
-        return "polyray";
-    case SceneFormat::vivid:
-        return "vivid";
-    case SceneFormat::qrt:
-        return "qrt";
-    case SceneFormat::rayshade:
-        return "rayshade";
-    case SceneFormat::povray2:
-        return "povray2";
-    }
-    return "?";
-}
-
 std::string mesh_label(const MeshCase& c) {
     const std::string r = std::to_string(c.resolution);
     return std::string(mesh_name(c.mesh)) + "_" + r + "x" + r;
 }
-std::string case_label(const MeshCase& c) { return mesh_label(c) + "/" + format_name(c.format); }
+std::string case_label(const MeshCase& c) {
+    return mesh_label(c) + "/" + scenelib::format_name(c.format);
+}
 
 void select_case(const MeshCase& c, std::FILE* stream) {
     scenelib::set_output_stream(stream);

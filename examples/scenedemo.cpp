@@ -24,26 +24,9 @@ using namespace scenelib;
 
 namespace {
 
-struct NamedFormat {
-    const char* name;
-    SceneFormat format;
-};
-
-constexpr NamedFormat formats[] = {
-    {"none", SceneFormat::none},         {"nff", SceneFormat::nff},
-    {"povray1", SceneFormat::povray1},   {"polyray", SceneFormat::polyray},
-    {"vivid", SceneFormat::vivid},       {"qrt", SceneFormat::qrt},
-    {"rayshade", SceneFormat::rayshade}, {"povray2", SceneFormat::povray2},
-};
-
-const NamedFormat* find_format(const char* name) {
-    for (const NamedFormat& f : formats)
-        if (std::strcmp(f.name, name) == 0) return &f;
-    return nullptr;
-}
-
 void list_formats() {
-    for (const NamedFormat& f : formats) std::fprintf(stderr, " %s", f.name);
+    for (int code = 0; code < format_count(); ++code)
+        std::fprintf(stderr, " %s", format_name(static_cast<SceneFormat>(code)));
     std::fputs("\n", stderr);
 }
 
@@ -162,11 +145,11 @@ int main(int argc, char** argv) {
         ++arg;
     }
     if (arg + 1 != argc) return usage();
-    const NamedFormat* format = find_format(argv[arg]);
-    if (!format) return unknown_format(argv[arg]);
+    SceneFormat format;
+    if (!format_from_name(argv[arg], &format)) return unknown_format(argv[arg]);
 
     set_output_stream(stdout);
-    set_output_format(format->format);
+    set_output_format(format);
     if (meshes_only)
         write_meshes_only();
     else

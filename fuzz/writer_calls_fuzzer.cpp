@@ -14,8 +14,9 @@
 //   on the right streams;
 // - every byte written, on the captured stream or on standard output, is
 //   printable ASCII, a blank or a newline;
-// - the format none, and every code outside 0 to 7, writes nothing, and the
-//   vector, matrix and surface-point operations never write on the stream.
+// - the format none, and every code the library does not know, writes
+//   nothing, and the vector, matrix and surface-point operations never
+//   write on the stream.
 //
 // Each input starts from the same context (capture stream, POV-Ray 1.0, no
 // surface name, resolution 1 by 1), except for the surface counter, which
@@ -197,12 +198,13 @@ struct Expected {
     std::int16_t mesh_u = 1;
     std::int16_t mesh_v = 1;
 
-    // Codes are compared as unsigned: anything outside 0 to 7 is none.
+    // A code the library's table of formats does not know writes as none.
     SceneFormat active() const {
-        const auto code = static_cast<std::uint16_t>(format);
-        return code <= 7 ? static_cast<SceneFormat>(code) : SceneFormat::none;
+        return code_unknown() ? SceneFormat::none : static_cast<SceneFormat>(format);
     }
-    bool code_above_seven() const { return static_cast<std::uint16_t>(format) > 7; }
+    bool code_unknown() const {
+        return scenelib::format_name(static_cast<SceneFormat>(format)) == nullptr;
+    }
 };
 
 // The stream the library writes on, in memory.
@@ -525,7 +527,7 @@ void run(const std::uint8_t* data, std::size_t size) {
             scenelib::write_cone(&base, &apex, approximate);
             // Only the POV-Ray 1.0 statement exchanges the records, and
             // only when the apex is the narrower end.
-            const bool exchange = approximate == 0 && !context.code_above_seven() &&
+            const bool exchange = approximate == 0 && !context.code_unknown() &&
                                   context.active() == SceneFormat::povray1 &&
                                   given_apex.w < given_base.w;
             if (exchange ? !(same(base, given_apex) && same(apex, given_base))
@@ -562,10 +564,10 @@ void run(const std::uint8_t* data, std::size_t size) {
             const double major = in.real(), minor = in.real();
             const std::int16_t approximate = op == op_torus ? in.short_value() : 1;
             // The mesh serves every format without a torus of its own,
-            // the format none included; codes above 7 write nothing.
+            // the format none included; unknown codes write nothing.
             const SceneFormat f = context.active();
             const bool mesh =
-                approximate != 0 || (!context.code_above_seven() && f != SceneFormat::polyray &&
+                approximate != 0 || (!context.code_unknown() && f != SceneFormat::polyray &&
                                      f != SceneFormat::rayshade);
             auto body = [&] {
                 if (op == op_torus)

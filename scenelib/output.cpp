@@ -9,18 +9,7 @@
 
 namespace scenelib {
 
-OutputContext output_context = {
-    nullptr, nullptr, 0, static_cast<std::int16_t>(SceneFormat::povray1), 4, 4,
-};
-
-std::FILE* output_stream() {
-    return output_context.stream != nullptr ? output_context.stream : stdout;
-}
-
-SceneFormat active_format() {
-    const auto code = static_cast<std::uint16_t>(output_context.format);
-    return code <= 7 ? static_cast<SceneFormat>(code) : SceneFormat::none;
-}
+std::FILE* output_stream() { return Output(output_context).stream(); }
 
 namespace {
 
@@ -183,33 +172,14 @@ void write_fragment(std::FILE* stream, const char* format, const FormatArg* args
     format_into(sink, format, args, count);
 }
 
-void emit_surface_reference() {
-    const char* name = output_context.surface_name;
-    if (name == nullptr) return;
-    switch (active_format()) {
-    case SceneFormat::povray1:
-    case SceneFormat::povray2:
-        emit(" texture { %s }", name);
-        break;
-    case SceneFormat::polyray:
-        emit(" %s", name);
-        break;
-    case SceneFormat::rayshade:
-        emit("%s ", name);
-        break;
-    default:
-        break;
-    }
-}
-
-void fail_with(const char* format, const FormatArg* args, std::size_t count) {
-    std::FILE* stream = output_stream();
-    write_fragment(stream, format, args, count);
-    if (stream != stderr) write_fragment(stderr, format, args, count);
+void Output::fail_with(const char* format, const FormatArg* args, std::size_t count) {
+    std::FILE* scene = stream();
+    write_fragment(scene, format, args, count);
+    if (scene != stderr) write_fragment(stderr, format, args, count);
     std::exit(1);
 }
 
-void fail_on_stderr(const char* message) {
+void Output::fail_on_stderr(const char* message) {
     write_fragment(stderr, message, nullptr, 0);
     std::exit(1);
 }

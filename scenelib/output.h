@@ -1,4 +1,3 @@
-// Conventions for writers and tests: CONTRIBUTING.md at the top of the tree.
 // The output context and the one path by which scene text reaches the
 // caller's stream.  Internal to the library.
 //
@@ -17,6 +16,7 @@
 
 namespace scenelib {
 
+// Everything a scene's writing depends on between calls.
 struct OutputContext {
     std::FILE* stream;         // null until set: standard output
     const char* surface_name;  // current surface, or null for none
@@ -26,21 +26,12 @@ struct OutputContext {
     std::int16_t mesh_v;
 };
 
+// The context of the module-wide functions.
 extern OutputContext output_context;
 
-// The stream writers print on: the selected one, or standard output.
+// The stream the module-wide functions print on: the selected one, or
+// standard output.
 std::FILE* output_stream();
-
-// The format the writers dispatch on.  Codes are compared as unsigned, so
-// every value outside 0 to 7, negative ones included, reads as none.
-SceneFormat active_format();
-
-// True for a code outside 0 to 7.  Such a code writes nothing, but unlike
-// the format none it does not run the meshes that none stands for in the
-// sphere, torus and cone writers.
-inline bool format_code_unknown() {
-    return active_format() == SceneFormat::none && output_context.format != 0;
-}
 
 // One argument of a fragment.
 class FormatArg {
@@ -76,58 +67,73 @@ void format_append(std::string& out, const char* format, const FormatArg* args, 
 void write_fragment(std::FILE* stream, const char* format, const FormatArg* args,
                     std::size_t count);
 
-// One fragment of scene text on the context's stream.
-inline void emit(const char* text) { write_fragment(output_stream(), text, nullptr, 0); }
-template <class... Args>
-void emit(const char* format, const Args&... args) {
-    const FormatArg list[] = {FormatArg(args)...};
-    write_fragment(output_stream(), format, list, sizeof...(Args));
-}
+// How a format spells the pieces every statement is made of.
+struct Syntax {
+    // A vector, e.g. "<%g, %g, %g>".
+    const char* vector;
+    // Between the items of a list (a vector and a number, two corners, a
+    // corner and its normal), before the blank, e.g. ",".
+    const char* separator;
+    // The reference to the current surface, e.g. " texture { %s }"; null
+    // in a format that does not name surfaces.
+    const char* surface_reference;
+};
 
-// A fragment with the three coordinates x, y, z of v.
-inline void emit_xyz(const char* format, const Vec4& v) { emit(format, v.x, v.y, v.z); }
-// A fragment with x, y, z of a and then x, y, z of b: a corner and its normal.
-inline void emit_xyz_xyz(const char* format, const Vec4& a, const Vec4& b) {
-    emit(format, a.x, a.y, a.z, b.x, b.y, b.z);
-}
+// Where the writers of one scene put their text: the stream, and the
+// current surface name the statements refer to.
+class Output {
+public:
+    explicit Output(OutputContext& context) : context_(context) {}
 
-// The reference to the current surface in the formats that name surfaces,
-// when a name is set: " texture { %s }" in POV-Ray, " %s" in Polyray and
-// "%s " in Rayshade (which puts it right after the primitive's keyword).
-void emit_surface_reference();
+    std::FILE* stream() const { return context_.stream != nullptr ? context_.stream : stdout; }
+    // The current surface, or null for none.
+    const char* surface_name() const { return context_.surface_name; }
 
-// The end of a POV-Ray triangle or smooth triangle: its closing brace, the
-// surface reference, and the brace of the object around it.
-inline void emit_povray_triangle_end() {
-    emit("}");
-    emit_surface_reference();
-    emit(" }\n");
-}
+    void emit(const char* text) { write_fragment(stream(), text, nullptr, 0); }
+    template <class... Args>
+    void emit(const char* format, const Args&... args) {
+        const FormatArg list[] = {FormatArg(args)...};
+        write_fragment(stream(), format, list, sizeof...(Args));
+    }
+    // A fragment with the three coordinates x, y, z of v.
+    void emit_xyz(const char* format, const Vec4& v) { emit(format, v.x, v.y, v.z); }
+    // A fragment with x, y, z of a and then x, y, z of b: a corner and its
+    // normal, or two corners.
+    void emit_xyz_xyz(const char* format, const Vec4& a, const Vec4& b) {
+        emit(format, a.x, a.y, a.z, b.x, b.y, b.z);
+    }
 
-// One triangle of a cone, torus or superquadric mesh.  Their loops walk
-// the grid clockwise seen from outside; the triangle is written as corners
-// 0, 2, 1 (each with its normal) so that it runs counterclockwise, as the
-// sphere mesh does and as NFF readers take for the front side.
-void write_outward_patch(const Vec4 (&vertices)[3], const Vec4 (&normals)[3]);
+    // v in the format's vector syntax.
+    void vector(const Syntax& syntax, const Vec4& v) { emit_xyz(syntax.vector, v); }
+    // The format's list separator and a blank.
+    void separator(const Syntax& syntax) {
+        emit(syntax.separator);
+        emit(" ");
+    }
+    // The reference to the current surface, when a name is set.
+    void surface_reference(const Syntax& syntax) { surface_reference(syntax.surface_reference); }
+    // The reference in a spelling of its own (reference is a "%s" format).
+    void surface_reference(const char* reference) {
+        if (reference != nullptr && context_.surface_name != nullptr)
+            emit(reference, context_.surface_name);
+    }
 
-// Ends the run: the message goes to the context's stream and, when that is
-// not standard error, to standard error as well, so whoever runs the
-// program sees why it stopped; then exit status 1.
-template <class... Args>
-[[noreturn]] void fail_on_stream(const char* format, const Args&... args);
-// Ends the run with the message on standard error only; exit status 1.
-[[noreturn]] void fail_on_stderr(const char* message);
+    // Ends the run: the message goes to the scene's stream and, when that is
+    // not standard error, to standard error as well, so whoever runs the
+    // program sees why it stopped; then exit status 1.
+    template <class... Args>
+    [[noreturn]] void fail(const char* format, const Args&... args) {
+        const FormatArg list[] = {FormatArg(args)...};
+        fail_with(format, list, sizeof...(Args));
+    }
+    [[noreturn]] void fail(const char* message) { fail_with(message, nullptr, 0); }
+    // Ends the run with the message on standard error only; exit status 1.
+    [[noreturn]] void fail_on_stderr(const char* message);
 
-[[noreturn]] void fail_with(const char* format, const FormatArg* args, std::size_t count);
+private:
+    [[noreturn]] void fail_with(const char* format, const FormatArg* args, std::size_t count);
 
-template <class... Args>
-[[noreturn]] void fail_on_stream(const char* format, const Args&... args) {
-    const FormatArg list[] = {FormatArg(args)...};
-    fail_with(format, list, sizeof...(Args));
-}
-template <>
-[[noreturn]] inline void fail_on_stream(const char* format) {
-    fail_with(format, nullptr, 0);
-}
+    OutputContext& context_;
+};
 
 }  // namespace scenelib

@@ -36,7 +36,8 @@ using vecmath::vec_normalize;
 using vecmath::vec_quarter_turn;
 using vecmath::vec_transform;
 
-// The format codes.  Any other 16-bit code (8, -1, ...) writes nothing.
+// The format codes, 0 to format_count() - 1.  Any other code (negative
+// ones included) writes nothing.
 enum class SceneFormat : std::int16_t {
     none = 0,
     nff = 1,
@@ -47,6 +48,15 @@ enum class SceneFormat : std::int16_t {
     rayshade = 6,
     povray2 = 7,
 };
+
+// The format's name ("none", "nff", "povray1", ...), or null for an
+// unknown code.
+const char* format_name(SceneFormat format);
+// The format named name (as format_name spells it, lower case); false,
+// with *format untouched, for any other name.
+bool format_from_name(const char* name, SceneFormat* format);
+// The number of known formats: their codes run from 0 to one below it.
+int format_count();
 
 // A white point light: position in x, y, z, intensity in the fourth place
 // (0 stands for 1, except in Rayshade, which writes it as stored).
@@ -142,7 +152,7 @@ void superquadric_normal(double radius_x, double radius_y, double radius_z, doub
                          double lon_exponent, double u, double v, Vec4* result);
 // The closed mesh of 4 mesh_u columns by 4 mesh_v bands of patches,
 // 4 mesh_u * (8 mesh_v - 2) in all, through write_patch.
-void write_superquadric(const Vec4* centre, double radius_x, double radius_y, double radius_z,
+void write_superquadric(const Vec4* center, double radius_x, double radius_y, double radius_z,
                         double lat_exponent, double lon_exponent);
 
 }  // namespace scenelib

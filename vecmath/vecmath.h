@@ -1,9 +1,10 @@
 // Vectors, 4x4 matrices, rotations, frames and a Gaussian random number.
 //
 // A vector is a row on the left of a matrix: out = v x M, translation in
-// the last row, and in a product A x B the transform A acts first.  Every
-// operation writes into records the caller supplies; nothing allocates,
-// keeps state or checks its arguments.
+// the last row, and in a product A x B the transform A acts first.  The
+// matrix operations write into records the caller supplies; the small
+// vector helpers return their result.  Nothing allocates, keeps state or
+// checks its arguments.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,35 @@ struct Mat4 {
     double m[4][4];
 };
 
+// The digits of the scenes depend on these exact values.
+constexpr double pi = 3.141592653589793;
+constexpr double two_pi = 6.283185307179586;
+constexpr double half_pi = 1.5707963267948966;
+constexpr double quarter_pi = 0.7853981633974483;
+
+// Each helper forms every component in the order written, so that the
+// digits of whatever is built on it stay the same.
+// a - b as a direction (w = 0).
+inline Vec4 vec_difference(const Vec4& a, const Vec4& b) {
+    return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0};
+}
+// a + b as a point (w = 1).
+inline Vec4 vec_sum(const Vec4& a, const Vec4& b) {
+    return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, 1.0};
+}
+// s times x, y, z of v as a direction (w = 0).
+inline Vec4 vec_scaled(double s, const Vec4& v) { return Vec4{s * v.x, s * v.y, s * v.z, 0.0}; }
+// The cross product of x, y, z, as a direction (w = 0).
+inline Vec4 vec_cross(const Vec4& a, const Vec4& b) {
+    return Vec4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0};
+}
+// Scales x, y, z of v by factor in place; w is untouched.
+inline void vec_scale_xyz(Vec4* v, double factor) {
+    v->x = v->x * factor;
+    v->y = v->y * factor;
+    v->z = v->z * factor;
+}
+
 // Scales x, y, z of v to unit length in place and returns their length
 // before.  A vector of length exactly zero (also one whose squared length
 // underflows) is left unchanged and 0 is returned.  w is untouched.
@@ -37,6 +67,12 @@ void mat_scale(Mat4* m, const Vec4* s);
 // out = v x m, all four components (nothing is divided by w).
 // out must not be v.
 void vec_transform(Vec4* out, const Vec4* v, const Mat4* m);
+// v x m as a value.
+inline Vec4 vec_transformed(const Vec4& v, const Mat4& m) {
+    Vec4 out;
+    vec_transform(&out, &v, &m);
+    return out;
+}
 // c = a x b: a acts first, then b.  c must differ from a and b.
 void mat_multiply(Mat4* c, const Mat4* a, const Mat4* b);
 

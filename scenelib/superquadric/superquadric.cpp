@@ -1,17 +1,9 @@
 // The superquadric: its surface point, its normal and its mesh of patches.
 #include <cmath>
 
-#include "scenelib/output.h"
+#include "scenelib/writer.h"
 
 namespace scenelib {
-
-namespace {
-
-constexpr double pi = 3.141592653589793;
-constexpr double two_pi = 6.283185307179586;
-constexpr double south_pole = -1.5707963267948966;
-
-}  // namespace
 
 double signed_power(double base, double exponent) {
     if (base == 0.0) return 0.0;
@@ -50,12 +42,12 @@ void superquadric_normal(double radius_x, double radius_y, double radius_z, doub
     vec_normalize(result);
 }
 
-void write_superquadric(const Vec4* centre, double radius_x, double radius_y, double radius_z,
-                        double lat_exponent, double lon_exponent) {
-    const int columns = 4 * output_context.mesh_u;
-    const int bands = 4 * output_context.mesh_v;
-    const double du = two_pi / columns;
-    const double dv = pi / bands;
+void Writer::superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                          double lat_exponent, double lon_exponent) {
+    const int columns = 4 * context_.mesh_u;
+    const int bands = 4 * context_.mesh_v;
+    const double du = vecmath::two_pi / columns;
+    const double dv = vecmath::pi / bands;
 
     Vec4 positions[3] = {};
     Vec4 normals[3] = {};
@@ -64,9 +56,9 @@ void write_superquadric(const Vec4* centre, double radius_x, double radius_y, do
     auto corner = [&](int slot, double u, double v) {
         superquadric_point(radius_x, radius_y, radius_z, lat_exponent, lon_exponent, u, v,
                            &positions[slot]);
-        positions[slot].x += centre->x;
-        positions[slot].y += centre->y;
-        positions[slot].z += centre->z;
+        positions[slot].x += center.x;
+        positions[slot].y += center.y;
+        positions[slot].z += center.z;
         superquadric_normal(radius_x, radius_y, radius_z, lat_exponent, lon_exponent, u, v,
                             &normals[slot]);
     };
@@ -75,22 +67,22 @@ void write_superquadric(const Vec4* centre, double radius_x, double radius_y, do
     // the last column and band are the accumulated values.
     double u = 0.0;
     for (int i = 0; i < columns; ++i) {
-        double v = south_pole;
+        double v = -vecmath::half_pi;
         for (int j = 0; j < bands; ++j) {
             corner(0, u, v);
             corner(1, u, v + dv);
             if (j == bands - 1) {
                 // The north band: the half that would fall onto the pole is left out.
                 corner(2, u + du, v);
-                write_outward_patch(positions, normals);
+                mesh_patch(positions, normals);
             } else {
                 corner(2, u + du, v + dv);
-                write_outward_patch(positions, normals);
+                mesh_patch(positions, normals);
                 if (j > 0) {
                     positions[1] = positions[2];
                     normals[1] = normals[2];
                     corner(2, u + du, v);
-                    write_outward_patch(positions, normals);
+                    mesh_patch(positions, normals);
                 }
             }
             v = v + dv;

@@ -11,11 +11,26 @@
 
 #include "examples/programs.h"
 #include "platform/child_process.h"
+#include "scenelib/scenelib.h"
 
 namespace demotest {
 namespace {
 
-const std::string names = " none nff povray1 polyray vivid qrt rayshade povray2\n";
+// The library's names for its formats, by code.
+std::vector<std::string> format_names() {
+    std::vector<std::string> names;
+    for (int code = 0; code < scenelib::format_count(); ++code)
+        names.push_back(scenelib::format_name(static_cast<scenelib::SceneFormat>(code)));
+    return names;
+}
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += " " + name;
+    return list + "\n";
+}
+
+const std::string names = listed(format_names());
 const std::string usage = "usage: scenedemo [--meshes] FORMAT, where FORMAT is one of:" + names;
 
 struct Refused {
@@ -69,10 +84,10 @@ TEST(Scenedemo, FormatNoneWritesNothing) {
 // writer the showcase uses.
 TEST(Scenedemo, EveryTextFormatWritesTheShowcaseAndEndsCleanly) {
     platformtest::ScratchDir dir;
-    for (const char* format :
-         {"nff", "povray1", "polyray", "vivid", "qrt", "rayshade", "povray2"}) {
+    for (const std::string& format : format_names()) {
+        if (format == "none") continue;
         for (const char* mode : {"", "--meshes"}) {
-            SCOPED_TRACE(std::string(format) + " " + mode);
+            SCOPED_TRACE(format + " " + mode);
             std::vector<std::string> args;
             if (*mode) args.push_back(mode);
             args.push_back(format);

@@ -1,0 +1,138 @@
+// The writers of one scene: the format's own statement where its row in
+// the table says it has one, the shared fallback everywhere else.  The
+// meshes are in meshes.cpp, the polygon pass in polygon.cpp.
+#include "scenelib/writer.h"
+
+#include <cmath>
+#include <new>
+
+namespace scenelib {
+
+namespace {
+
+// The exponent n with cos^n(2a) = 1/2: the highlight falls to half its
+// height at twice the given angle.  From 45 degrees on cos(2a) <= 0 and
+// the highlight is as wide as it gets.
+double phong_exponent(double highlight_angle) {
+    const double a = (highlight_angle * vecmath::pi) / 180.0;
+    if (a <= 0.0) return 100000.0;
+    if (a < vecmath::quarter_pi) return -(std::log(2.0) / std::log(std::cos(a * 2.0)));
+    return 1e-6;
+}
+
+}  // namespace
+
+Vec4 Writer::viewpoint(const Camera& camera) {
+    Camera written = camera;
+    if (const FormatRow* format = row()) format->statements.viewpoint(out_, written);
+    return written.up;
+}
+
+void Writer::light(const Light& light) {
+    if (const FormatRow* format = row()) format->statements.light(out_, light);
+}
+
+void Writer::background(const Vec4& color) {
+    if (const FormatRow* format = row()) format->statements.background(out_, color);
+}
+
+// A fresh name for the next definition, unique for the writer's life:
+// txt000 to txt999, then every digit of the counter (txt1000, ...) rather
+// than six characters that would repeat txt100.  Each name is a node of
+// its own, so a later name never moves an earlier one that a primitive may
+// still refer to.
+const char* Writer::generate_name() {
+    const long long counter = static_cast<long long>(context_.surface_counter);
+    try {
+        scratch_.clear();
+        const FormatArg arg(counter);
+        format_append(scratch_, "txt%03d", &arg, 1);
+        names_.emplace_front(scratch_);
+    } catch (const std::bad_alloc&) {
+        out_.fail("Failed to allocate texture name %d\n", counter);
+    }
+    ++context_.surface_counter;
+    return names_.front().c_str();
+}
+
+const char* Writer::surface(const Vec4& color, double ambient, double diffuse, double reflection,
+                            double specular, double highlight_angle, double transmission,
+                            double ior) {
+    const double p = phong_exponent(highlight_angle);
+    const FormatRow* format = row();
+    const char* name =
+        format != nullptr && format->has(native::named_surfaces) ? generate_name() : nullptr;
+    if (format != nullptr) {
+        const Surface surface{name,     color,           ambient, diffuse,      reflection,
+                              specular, highlight_angle, p,       transmission, ior};
+        format->statements.surface(out_, surface);
+    }
+    context_.surface_name = name;
+    return name;
+}
+
+void Writer::patch(int vertex_count, const Vec4* vertices, const Vec4* normals) {
+    const FormatRow* format = row();
+    if (format == nullptr) return;
+    if (format->has(native::patch))
+        format->statements.patch(out_, vertex_count, vertices, normals);
+    else
+        polygon(vertex_count, vertices);
+}
+
+void Writer::cone(Vec4& base, Vec4& apex, bool approximate) {
+    if (approximate) {
+        cone_mesh(base, apex);
+        return;
+    }
+    const FormatRow* format = row();
+    if (format == nullptr) return;
+    if (format->has(native::cone)) {
+        format->statements.cone(out_, base, apex);
+    } else {
+        format->statements.begin_group(out_);
+        cone_mesh(base, apex);
+        format->statements.end_group(out_);
+    }
+}
+
+void Writer::box(const Vec4& corner1, const Vec4& corner2) {
+    const FormatRow* format = row();
+    if (format == nullptr) return;
+    if (format->has(native::box)) {
+        format->statements.box(out_, corner1, corner2);
+    } else {
+        format->statements.begin_group(out_);
+        box_faces(corner1, corner2);
+        format->statements.end_group(out_);
+    }
+}
+
+void Writer::sphere(const Vec4& sphere, bool approximate) {
+    if (approximate) {
+        sphere_mesh(sphere);
+        return;
+    }
+    const FormatRow* format = row();
+    if (format == nullptr) return;
+    if (format->has(native::sphere))
+        format->statements.sphere(out_, sphere);
+    else
+        sphere_mesh(sphere);
+}
+
+void Writer::torus(const Vec4& center, Vec4& normal, double major_radius, double minor_radius,
+                   bool approximate) {
+    if (approximate) {
+        torus_mesh(center, normal, major_radius, minor_radius);
+        return;
+    }
+    const FormatRow* format = row();
+    if (format == nullptr) return;
+    if (format->has(native::torus))
+        format->statements.torus(out_, center, normal, major_radius, minor_radius);
+    else
+        torus_mesh(center, normal, major_radius, minor_radius);
+}
+
+}  // namespace scenelib

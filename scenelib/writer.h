@@ -1,0 +1,63 @@
+// The writers of one scene: each call picks the format's own statement
+// where the table of formats says it has one and the shared fallback
+// everywhere else.  Internal to the library; the module-wide functions of
+// scenelib.h are a thin layer over one of these.
+#pragma once
+
+#include <forward_list>
+#include <string>
+
+#include "scenelib/formats/format.h"
+
+namespace scenelib {
+
+class Writer {
+public:
+    explicit Writer(OutputContext& context) : context_(context), out_(context) {}
+
+    OutputContext& context() { return context_; }
+
+    // Returns the up vector written (the caller's up, where the format
+    // keeps it as given).
+    Vec4 viewpoint(const Camera& camera);
+    void light(const Light& light);
+    void background(const Vec4& color);
+    // Returns the generated name, or null where the format names no
+    // surfaces; it becomes the current surface name.
+    const char* surface(const Vec4& color, double ambient, double diffuse, double reflection,
+                        double specular, double highlight_angle, double transmission, double ior);
+    void polygon(int vertex_count, const Vec4* vertices);
+    void patch(int vertex_count, const Vec4* vertices, const Vec4* normals);
+    // POV-Ray 1.0 may exchange base and apex.
+    void cone(Vec4& base, Vec4& apex, bool approximate);
+    void cone_mesh(const Vec4& base, const Vec4& apex);
+    void box(const Vec4& corner1, const Vec4& corner2);
+    void sphere(const Vec4& sphere, bool approximate);
+    void sphere_mesh(const Vec4& sphere);
+    // The mesh makes normal unit in place.
+    void torus(const Vec4& center, Vec4& normal, double major_radius, double minor_radius,
+               bool approximate);
+    void torus_mesh(const Vec4& center, Vec4& normal, double major_radius, double minor_radius);
+    void superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                      double lat_exponent, double lon_exponent);
+
+private:
+    // One triangle of the cone, torus or superquadric mesh, with a normal
+    // at every corner, turned to face outward.
+    void mesh_patch(const Vec4 (&vertices)[3], const Vec4 (&normals)[3]);
+    void box_faces(const Vec4& p, const Vec4& q);
+    const char* generate_name();
+    // The row of the context's format code, looked up at each call; null
+    // for a code the table does not know, which writes nothing.
+    const FormatRow* row() const { return find_format(context_.format); }
+
+    OutputContext& context_;
+    Output out_;
+    // Every generated name, kept for the writer's life: a primitive may
+    // still refer to an earlier one.
+    std::forward_list<std::string> names_;
+    // Where a name is formatted before the list keeps an exact copy.
+    std::string scratch_;
+};
+
+}  // namespace scenelib
