@@ -1,25 +1,29 @@
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/mesh_text.h"
 #include "support/scene_capture.h"
 
-using scenelib::Mat4;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
-using scenetest::as_g;
 using scenetest::count_of;
 using scenetest::dot;
-using scenetest::nff_corners;
+using scenetest::expect_perpendicular;
+using scenetest::expect_triangles_face_their_normals;
+using scenetest::expect_unit;
+using scenetest::for_each_corner;
+using scenetest::length;
+using scenetest::nff_triangles;
+using scenetest::printed_relative_error;
+using scenetest::PrintedTriangle;
 using scenetest::scene_text;
-using scenetest::TextCorner;
-using scenetest::times;
+using vecmath::vec_cross;
+using vecmath::vec_difference;
+using vecmath::vec_scaled;
 
 namespace {
 
@@ -369,71 +373,86 @@ TEST(WriteCone, NonFiniteInputNeitherCrashesNorLoops) {
               "   texture { spire }   }\n");
 }
 
-// --- The band as geometry -------------------------------------------------
+// --- The band as geometry, read back from its text -----------------------
 
-// Six printed digits cannot show a vertex on the cone to 1e-9.  The test
-// turns the first edge about the axis with the public rotation, step by
-// step as the band does, checks that every printed number is exactly what
-// that gives, and checks the full-precision corners: each lies at its
-// end's radius from the axis, in its end's plane, and each normal is a
-// unit vector perpendicular to the axis pointing away from it.
-void check_band(const Vec4& b, const Vec4& a) {
-    const int u = 8;
-    scenelib::set_mesh_resolution(u, 8);
-    const std::vector<TextCorner> written = nff_corners(cone_text(SceneFormat::nff, b, a, 1));
-    ASSERT_EQ(written.size(), std::size_t(12 * u));
+struct BandCase {
+    const char* what;
+    Vec4 base, apex;
+};
 
-    const Vec4 d{a.x - b.x, a.y - b.y, a.z - b.z, 0};
-    Vec4 axis = d;
-    const double length = scenelib::vec_normalize(&axis);
-    Vec4 radial{d.y, -d.x, 0, 0};
-    if (std::fabs(scenelib::vec_normalize(&radial)) < 5e-6) {
-        radial = Vec4{0, d.z, -d.y, 0};
-        scenelib::vec_normalize(&radial);
-    }
-    const double step = 6.283185307179586 / (2 * u);
-    double theta = 0.0;
-    std::size_t next = 0;
-    Vec4 edge_normal = radial;
-    for (int i = 1; i <= 2 * u; ++i) {
-        theta = theta + step;
-        Mat4 turn;
-        scenelib::mat_rotation_axis(&turn, &axis, theta);
-        const Vec4 turned = times(radial, turn);
-        // Corners of the two triangles: (B, A', A) and (B, B', A'); true
-        // marks a corner on the apex circle, and the normal it carries.
-        const struct {
-            bool at_apex;
-            const Vec4* normal;
-        } corners[6] = {{false, &edge_normal}, {true, &turned},  {true, &edge_normal},
-                        {false, &edge_normal}, {false, &turned}, {true, &turned}};
-        for (const auto& corner : corners) {
-            const TextCorner& text = written[next++];
-            const Vec4& n = *corner.normal;
-            const Vec4& centre = corner.at_apex ? a : b;
-            const Vec4 p{centre.x + centre.w * n.x, centre.y + centre.w * n.y,
-                         centre.z + centre.w * n.z, 1};
-            const double predicted[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
-            for (int c = 0; c < 6; ++c) ASSERT_EQ(text.numbers[c], as_g(predicted[c]));
+const BandCase band_cases[] = {
+    {"tilted, narrowing", {0.5, -1, 2, 0.75}, {-1, 1.5, 3, 0.25}},
+    {"a cylinder along z: the radial direction from x", {0, 0, 0, 1}, {0, 0, 3, 1}},
+    {"along -y, narrowing", {1, 2, 3, 2}, {1, -2, 3, 0.5}},
+    {"tilted, pointed at the base", {0.5, 0, -1, 0}, {-1, 2, 1, 1.5}},
+};
 
-            const Vec4 from_base{p.x - b.x, p.y - b.y, p.z - b.z, 0};
-            const double along = dot(from_base, axis);
-            EXPECT_NEAR(along, corner.at_apex ? length : 0.0, 1e-9);
-            const Vec4 off_axis{from_base.x - along * axis.x, from_base.y - along * axis.y,
-                                from_base.z - along * axis.z, 0};
-            EXPECT_NEAR(std::sqrt(dot(off_axis, off_axis)), centre.w, 1e-9);
-            EXPECT_NEAR(std::sqrt(dot(n, n)), 1.0, 1e-12);
-            EXPECT_NEAR(dot(n, axis), 0.0, 1e-12);
-            EXPECT_NEAR(dot(n, off_axis), centre.w, 1e-9);
-        }
-        edge_normal = turned;
+// The band's frame: the unit axis from the base to the apex and its length.
+struct Axis {
+    Vec4 direction;
+    double length;
+};
+Axis axis_of(const BandCase& c) {
+    Axis axis{vec_difference(c.apex, c.base), 0};
+    axis.length = scenelib::vec_normalize(&axis.direction);
+    return axis;
+}
+
+// The part of p - base that is off the axis.
+Vec4 off_axis(const BandCase& c, const Axis& axis, const Vec4& p) {
+    const Vec4 from_base = vec_difference(p, c.base);
+    return vec_difference(from_base, vec_scaled(dot(from_base, axis.direction), axis.direction));
+}
+
+std::vector<PrintedTriangle> printed_band(const BandCase& c) {
+    scenelib::set_mesh_resolution(5, 2);
+    return nff_triangles(cone_text(SceneFormat::nff, c.base, c.apex, 1));
+}
+
+TEST(WriteConeMesh, EveryCornerLiesOnTheConeBetweenItsEnds) {
+    for (const BandCase& c : band_cases) {
+        SCOPED_TRACE(c.what);
+        const Axis axis = axis_of(c);
+        // The distance from the axis grows linearly along it; this measure
+        // of the distance from the surface changes by at most `slope` times
+        // a move of the point.
+        const double widening = (c.apex.w - c.base.w) / axis.length;
+        const double slope = std::sqrt(1 + widening * widening);
+        for_each_corner(printed_band(c), [&](const Vec4& p, const Vec4&) {
+            const double tolerance = slope * printed_relative_error * length(p) + 1e-12;
+            const double along = dot(vec_difference(p, c.base), axis.direction);
+            EXPECT_NEAR(length(off_axis(c, axis, p)), c.base.w + widening * along, tolerance);
+            EXPECT_GE(along, -tolerance);
+            EXPECT_LE(along, axis.length + tolerance);
+        });
     }
 }
 
-TEST(WriteConeMesh, EveryCornerLiesOnTheConeWithAnOutwardRadialNormal) {
-    check_band({0.5, -1, 2, 0.75}, {-1, 1.5, 3, 0.25});
-    check_band({0, 0, 0, 1}, {0, 0, 3, 1});        // along z: the radial from x
-    check_band({1, 2, 3, 2}, {1, 2 - 4, 3, 0.5});  // along -y
+// The normals are the radial directions, perpendicular to the axis and not
+// tilted toward the apex, so they are perpendicular to the surface's
+// tangent around the axis, and to the one along it only on a cylinder.  A
+// pointed cone has no normal at its tip; the one written there is the
+// radial direction of its edge, and only its length is held.
+TEST(WriteConeMesh, EveryCornerNormalIsUnitRadialAndOutward) {
+    for (const BandCase& c : band_cases) {
+        SCOPED_TRACE(c.what);
+        const Axis axis = axis_of(c);
+        for_each_corner(printed_band(c), [&](const Vec4& p, const Vec4& n) {
+            const Vec4 radial = off_axis(c, axis, p);
+            expect_unit(n);
+            expect_perpendicular(n, axis.direction);
+            if (length(radial) < 1e-9) return;
+            expect_perpendicular(n, vec_cross(axis.direction, radial));
+            EXPECT_GT(dot(n, radial), 0.0);
+        });
+    }
+}
+
+TEST(WriteConeMesh, TrianglesRunCounterclockwiseSeenFromOutside) {
+    for (const BandCase& c : band_cases) {
+        SCOPED_TRACE(c.what);
+        expect_triangles_face_their_normals(printed_band(c));
+    }
 }
 
 }  // namespace

@@ -2,26 +2,33 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/mesh_text.h"
 #include "support/scene_capture.h"
 
-using scenelib::Mat4;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
 using scenetest::address_sanitizer;
-using scenetest::as_g;
 using scenetest::count_of;
+using scenetest::dot;
+using scenetest::expect_triangles_face_their_normals;
+using scenetest::expect_unit;
+using scenetest::for_each_corner;
+using scenetest::length;
 using scenetest::nff_corners;
+using scenetest::nff_triangles;
+using scenetest::perpendicular_tolerance;
+using scenetest::printed_relative_error;
+using scenetest::PrintedTriangle;
 using scenetest::scene_text;
 using scenetest::TextCorner;
-using scenetest::times;
+using scenetest::unit;
+using vecmath::vec_cross;
+using vecmath::vec_difference;
 
 namespace {
 
@@ -144,86 +151,29 @@ TEST(WriteSphere, NonFiniteInputIsWrittenAsItIs) {
     EXPECT_EQ(count_of(nff, "\nnan nan nan "), 36u);
 }
 
-// --- The mesh as geometry -------------------------------------------------
+// --- The mesh as geometry, read back from its text -----------------------
 
-double length(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
+const Vec4 mesh_ball{0.25, -1.5, 2, 1.75};
 
-// The text carries six digits, too few to show that a vertex lies on the
-// sphere to 1e-9.  So the test builds the same cube-sphere grid at full
-// precision from the public rotations and the quarter turn, checks that
-// every number it predicts is exactly the number the writer printed, and
-// then checks the geometry on the full-precision values.
-TEST(WriteSphereMesh, EveryVertexLiesOnTheSphereWithItsOutwardUnitNormal) {
-    const int u = 8, v = 8;
-    const Vec4 sphere{0.25, -1.5, 2, 1.75};
-    scenelib::set_mesh_resolution(u, v);
-    const std::vector<TextCorner> written = nff_corners(sphere_text(SceneFormat::nff, sphere, 1));
-    ASSERT_EQ(written.size(), std::size_t(36 * u * v));
+std::vector<PrintedTriangle> printed_ball() {
+    scenelib::set_mesh_resolution(3, 5);
+    return nff_triangles(sphere_text(SceneFormat::nff, mesh_ball, 1));
+}
 
-    const double quarter_pi = 0.7853981633974483;
-    std::vector<Vec4> columns(u + 1), rows(v + 1);
-    std::vector<std::vector<Vec4>> grid(u + 1, std::vector<Vec4>(v + 1));
-    for (int i = 0; i <= u; ++i) {
-        Mat4 m;
-        scenelib::mat_rotation_xyz(&m, 1, ((i * 2.0) / u - 1.0) * quarter_pi);
-        columns[i] = times({1, 0, 0, 0}, m);
-    }
-    for (int j = 0; j <= v; ++j) {
-        Mat4 m;
-        scenelib::mat_rotation_xyz(&m, 0, ((j * 2.0) / v - 1.0) * quarter_pi);
-        rows[j] = times({0, 1, 0, 0}, m);
-    }
-    for (int i = 0; i <= u; ++i) {
-        for (int j = 0; j <= v; ++j) {
-            const Vec4& a = columns[i];
-            const Vec4& b = rows[j];
-            Vec4 p{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
-            scenelib::vec_normalize(&p);
-            grid[i][j] = p;
-        }
-    }
+TEST(WriteSphereMesh, EveryCornerLiesOnTheSphereWithItsOutwardUnitNormal) {
+    for_each_corner(printed_ball(), [](const Vec4& p, const Vec4& n) {
+        const Vec4 radius = vec_difference(p, mesh_ball);
+        EXPECT_NEAR(length(radius), mesh_ball.w, printed_relative_error * length(p) + 1e-12);
+        expect_unit(n);
+        // Along the radius, so perpendicular to every tangent there and
+        // pointing outward.
+        EXPECT_LE(length(vec_cross(n, unit(radius))), perpendicular_tolerance);
+        EXPECT_GT(dot(n, radius), 0.0);
+    });
+}
 
-    std::size_t next = 0;
-    for (int f = 0; f < 6; ++f) {
-        for (auto& row : grid)
-            for (Vec4& p : row) scenelib::vec_quarter_turn(&p, 2, f);
-        for (int i = 0; i < u; ++i) {
-            for (int j = 0; j < v; ++j) {
-                const Vec4* cell[4] = {&grid[i][j], &grid[i][j + 1], &grid[i + 1][j + 1],
-                                       &grid[i + 1][j]};
-                const int triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
-                for (const auto& triangle : triangles) {
-                    Vec4 vertex[3];
-                    for (int k = 0; k < 3; ++k) {
-                        const Vec4& n = *cell[triangle[k]];
-                        vertex[k] = {n.x * sphere.w + sphere.x, n.y * sphere.w + sphere.y,
-                                     n.z * sphere.w + sphere.z, 1};
-                        const double predicted[6] = {vertex[k].x, vertex[k].y, vertex[k].z,
-                                                     n.x,         n.y,         n.z};
-                        const TextCorner& text = written[next++];
-                        for (int c = 0; c < 6; ++c) ASSERT_EQ(text.numbers[c], as_g(predicted[c]));
-
-                        const double dx = vertex[k].x - sphere.x, dy = vertex[k].y - sphere.y,
-                                     dz = vertex[k].z - sphere.z;
-                        EXPECT_NEAR(length(dx, dy, dz), sphere.w, 1e-9);
-                        EXPECT_NEAR(length(n.x, n.y, n.z), 1.0, 1e-12);
-                        // Outward: along the radius, not merely on its side.
-                        EXPECT_NEAR(n.x * dx + n.y * dy + n.z * dz, sphere.w, 1e-9);
-                    }
-                    // Counterclockwise seen from outside.
-                    const Vec4 e1{vertex[1].x - vertex[0].x, vertex[1].y - vertex[0].y,
-                                  vertex[1].z - vertex[0].z, 0};
-                    const Vec4 e2{vertex[2].x - vertex[0].x, vertex[2].y - vertex[0].y,
-                                  vertex[2].z - vertex[0].z, 0};
-                    const Vec4& n = *cell[triangle[0]];
-                    const double winding = (e1.y * e2.z - e1.z * e2.y) * n.x +
-                                           (e1.z * e2.x - e1.x * e2.z) * n.y +
-                                           (e1.x * e2.y - e1.y * e2.x) * n.z;
-                    EXPECT_GT(winding, 0.0);
-                }
-            }
-        }
-    }
+TEST(WriteSphereMesh, TrianglesRunCounterclockwiseSeenFromOutside) {
+    expect_triangles_face_their_normals(printed_ball());
 }
 
 TEST(WriteSphereMesh, CubeEdgesAreSharedWhenBothResolutionsAgree) {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,12 +11,22 @@
 using scenelib::Mat4;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
-using scenetest::as_g;
 using scenetest::count_of;
+using scenetest::derivative;
 using scenetest::dot;
-using scenetest::nff_corners;
+using scenetest::expect_perpendicular;
+using scenetest::expect_triangles_face_their_normals;
+using scenetest::expect_unit;
+using scenetest::for_each_corner;
+using scenetest::length;
+using scenetest::nff_triangles;
+using scenetest::printed_relative_error;
+using scenetest::PrintedTriangle;
 using scenetest::scene_text;
-using scenetest::TextCorner;
+using vecmath::vec_difference;
+using vecmath::vec_scaled;
+using vecmath::vec_sum;
+using vecmath::vec_transformed;
 
 namespace {
 
@@ -327,65 +335,83 @@ TEST(WriteTorus, NanAxisPassesTheTestAndIsWrittenAsItIs) {
     EXPECT_EQ(count_of(text, "nan"), 36u);
 }
 
-// --- The mesh as geometry -------------------------------------------------
+// --- The mesh as geometry, read back from its text -----------------------
 
-// The text has six digits, too few for a 1e-9 check, so the test asks
-// torus_point for every corner at full precision, in the order and with the
-// running-sum angles the mesh uses, checks that each printed number is
-// exactly what that point gives, and checks the geometry on the full
-// values: distance from the tube's centre line, unit length, and the
-// normal along the outward direction from that line.
-void check_torus_geometry(const Vec4& center, Vec4 axis, double major, double minor) {
-    const int u = 8, v = 8;
-    scenelib::set_mesh_resolution(u, v);
-    Vec4 normal = axis;
-    const std::vector<TextCorner> written =
-        nff_corners(torus_text(SceneFormat::nff, center, &normal, major, minor, 1));
-    ASSERT_EQ(written.size(), std::size_t(6 * u * v));
+struct RingCase {
+    Vec4 center, axis;
+    double major, minor;
+};
 
+const RingCase ring_cases[] = {
+    {{0.5, -1, 2, 1}, {1, 2, 2, 0}, 2, 0.5},
+    // Down -z the frame is a half turn about x: the same surface.
+    {{0, 0, 0, 1}, {0, 0, -1, 0}, 3, 1},
+    {{1, -2, 0.5, 1}, {-1, 0.5, 3, 0}, 1.5, 1},
+};
+
+std::vector<PrintedTriangle> printed_ring(const RingCase& c) {
+    scenelib::set_mesh_resolution(6, 5);
+    Vec4 normal = c.axis;
+    return nff_triangles(torus_text(SceneFormat::nff, c.center, &normal, c.major, c.minor, 1));
+}
+
+Vec4 unit_axis(const RingCase& c) {
+    Vec4 axis = c.axis;
     scenelib::vec_normalize(&axis);
-    Mat4 to_local, frame;
-    scenelib::mat_direction_frame(&to_local, &frame, &center, &axis);
-    const double du = 6.283185307179586 / u, dv = 6.283185307179586 / v;
-    std::size_t next = 0;
-    double a = 0.0;
-    for (int i = 0; i < u; ++i) {
-        double b = 0.0;
-        for (int j = 0; j < v; ++j) {
-            const double corners[6][2] = {{a, b}, {a + du, b + dv}, {a, b + dv},
-                                          {a, b}, {a + du, b},      {a + du, b + dv}};
-            for (const auto& angles : corners) {
-                Vec4 p, n;
-                scenelib::torus_point(&frame, angles[0], angles[1], major, minor, &p, &n);
-                const double predicted[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
-                const TextCorner& text = written[next++];
-                for (int c = 0; c < 6; ++c) ASSERT_EQ(text.numbers[c], as_g(predicted[c]));
+    return axis;
+}
 
-                // The nearest point of the centre line lies at the major
-                // radius from the centre, in the plane of the ring.
-                const Vec4 d{p.x - center.x, p.y - center.y, p.z - center.z, 0};
-                const double height = dot(d, axis);
-                Vec4 in_plane{d.x - height * axis.x, d.y - height * axis.y, d.z - height * axis.z,
-                              0};
-                const double from_axis = scenelib::vec_normalize(&in_plane);
-                const Vec4 off_line{d.x - major * in_plane.x, d.y - major * in_plane.y,
-                                    d.z - major * in_plane.z, 0};
-                EXPECT_NEAR(std::sqrt(dot(off_line, off_line)), minor, 1e-9);
-                EXPECT_GT(from_axis, 0.0);
-                EXPECT_NEAR(std::sqrt(dot(n, n)), 1.0, 1e-12);
-                EXPECT_NEAR(dot(n, off_line), minor, 1e-9);
-            }
-            b = b + dv;
-        }
-        a = a + du;
+// The point of the tube's centre line nearest p: at the major radius from
+// the centre, in the plane of the ring.
+Vec4 nearest_on_centre_line(const RingCase& c, const Vec4& p) {
+    const Vec4 axis = unit_axis(c);
+    const Vec4 d = vec_difference(p, c.center);
+    const Vec4 in_plane = vec_difference(d, vec_scaled(dot(d, axis), axis));
+    return vec_sum(c.center, vec_scaled(c.major / length(in_plane), in_plane));
+}
+
+TEST(WriteTorusMesh, EveryCornerLiesOnTheTorus) {
+    for (const RingCase& c : ring_cases) {
+        SCOPED_TRACE(testing::Message() << c.major << ", " << c.minor);
+        for_each_corner(printed_ring(c), [&](const Vec4& p, const Vec4&) {
+            // The distance from the centre line, less the minor radius,
+            // changes by at most as much as the point moves.
+            EXPECT_NEAR(length(vec_difference(p, nearest_on_centre_line(c, p))), c.minor,
+                        printed_relative_error * length(p) + 1e-12);
+        });
     }
 }
 
-TEST(WriteTorusMesh, EveryCornerLiesOnTheTorusWithItsOutwardUnitNormal) {
-    check_torus_geometry({0.5, -1, 2, 1}, {1, 2, 2, 0}, 2, 0.5);
-    check_torus_geometry({0, 0, 0, 1}, {0, 0, 1, 0}, 3, 1);
-    // Down -z the frame is a half turn about x: the same surface.
-    check_torus_geometry({0, 0, 0, 1}, {0, 0, -1, 0}, 3, 1);
+TEST(WriteTorusMesh, EveryCornerNormalIsUnitOutwardAndPerpendicularToTheSurface) {
+    for (const RingCase& c : ring_cases) {
+        SCOPED_TRACE(testing::Message() << c.major << ", " << c.minor);
+        const Vec4 axis = unit_axis(c);
+        Mat4 to_local, frame;
+        scenelib::mat_direction_frame(&to_local, &frame, &c.center, &axis);
+        const auto point_at = [&](double a, double b) {
+            Vec4 p, n;
+            scenelib::torus_point(&frame, a, b, c.major, c.minor, &p, &n);
+            return p;
+        };
+        for_each_corner(printed_ring(c), [&](const Vec4& p, const Vec4& n) {
+            expect_unit(n);
+            EXPECT_GT(dot(n, vec_difference(p, nearest_on_centre_line(c, p))), 0.0);
+            // The tube angle a and the sweep angle b of the point, in the
+            // torus's own frame.
+            const Vec4 q = vec_transformed(p, to_local);
+            const double b = std::atan2(q.y, q.x);
+            const double a = std::atan2(std::hypot(q.x, q.y) - c.major, q.z);
+            expect_perpendicular(n, derivative([&](double s) { return point_at(s, b); }, a));
+            expect_perpendicular(n, derivative([&](double s) { return point_at(a, s); }, b));
+        });
+    }
+}
+
+TEST(WriteTorusMesh, TrianglesRunCounterclockwiseSeenFromOutside) {
+    for (const RingCase& c : ring_cases) {
+        SCOPED_TRACE(testing::Message() << c.major << ", " << c.minor);
+        expect_triangles_face_their_normals(printed_ring(c));
+    }
 }
 
 }  // namespace

@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "support/mesh_text.h"
 #include "support/scene_capture.h"
 
 using scenelib::SceneFormat;
 using scenelib::Vec4;
+using scenetest::derivative;
+using scenetest::expect_perpendicular;
+using scenetest::expect_triangles_face_their_normals;
+using scenetest::expect_unit;
+using scenetest::for_each_corner;
+using scenetest::printed_relative_error;
+using scenetest::PrintedTriangle;
 
 namespace {
 
@@ -160,6 +169,158 @@ TEST(SuperquadricNormal, ExponentsTwoGiveUnitPowersAndEqualRadiiCancel) {
     EXPECT_DOUBLE_EQ(small.x, large.x);
     EXPECT_DOUBLE_EQ(small.y, large.y);
     EXPECT_DOUBLE_EQ(small.z, large.z);
+}
+
+// --- The mesh as geometry, read back from its text ------------------------
+
+struct Shape {
+    double lat_exponent, lon_exponent;
+};
+
+// Unequal exponents on both sides of 1 and of 2, and the flat-sided 0.
+const Shape shapes[] = {{0.3, 2.5}, {2.5, 0.4}, {1, 0}, {0, 1}, {3, 1}};
+const double radius_x = 1, radius_y = 1.5, radius_z = 2;
+
+std::vector<PrintedTriangle> printed_mesh(const Shape& shape) {
+    return scenetest::nff_triangles(scenetest::scene_text(SceneFormat::nff, [&] {
+        const Vec4 origin{0, 0, 0, 1};
+        scenelib::set_mesh_resolution(4, 3);
+        scenelib::write_superquadric(&origin, radius_x, radius_y, radius_z, shape.lat_exponent,
+                                     shape.lon_exponent);
+        scenelib::set_mesh_resolution(4, 4);
+    }));
+}
+
+// (|a|^(2/e) + |b|^(2/e))^(e/2), the largest of |a| and |b| for e = 0.
+double exponent_norm(double a, double b, double e) {
+    a = std::fabs(a);
+    b = std::fabs(b);
+    if (e == 0) return std::max(a, b);
+    const double p = 2 / e;
+    return std::pow(std::pow(a, p) + std::pow(b, p), 1 / p);
+}
+
+// The superquadric at the origin is where this is 1: the longitude
+// exponent shapes the horizontal section, the latitude exponent the
+// meridian.  It is monotone and of degree 1 in |x|, |y| and |z|, so the
+// printed digits move it by at most their own relative error.
+double implicit_level(const Shape& s, const Vec4& p) {
+    return exponent_norm(exponent_norm(p.x / radius_x, p.y / radius_y, s.lon_exponent),
+                         p.z / radius_z, s.lat_exponent);
+}
+
+// The point's coordinates over the radii, without their signs, and the
+// section's norm of the first two, which is |cos v| ^ lat.
+struct Magnitudes {
+    double x, y, z, across;
+};
+Magnitudes magnitudes_of(const Shape& s, const Vec4& p) {
+    Magnitudes m{std::fabs(p.x / radius_x), std::fabs(p.y / radius_y), std::fabs(p.z / radius_z),
+                 0};
+    m.across = exponent_norm(m.x, m.y, s.lon_exponent);
+    return m;
+}
+
+double sign(double x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
+
+// Undoes the powers of superquadric_point to find the angles of a point.
+// An exponent 0 leaves only the signs, and the point is then the same over
+// a whole quadrant of that angle; its middle stands for it.
+void angles_of(const Shape& s, const Vec4& p, double* u, double* v) {
+    const double x = p.x / radius_x, y = p.y / radius_y, z = p.z / radius_z;
+    if (s.lon_exponent == 0) {
+        *u = std::atan2(sign(y), sign(x));
+    } else {
+        *u = std::atan2(scenelib::signed_power(y, 1 / s.lon_exponent),
+                        scenelib::signed_power(x, 1 / s.lon_exponent));
+    }
+    if (s.lat_exponent == 0) {
+        *v = std::atan2(sign(z), 1.0);
+    } else {
+        *v = std::atan2(scenelib::signed_power(z, 1 / s.lat_exponent),
+                        std::pow(magnitudes_of(s, p).across, 1 / s.lat_exponent));
+    }
+}
+
+Vec4 surface_point(const Shape& s, double u, double v) {
+    Vec4 p{0, 0, 0, 0};
+    scenelib::superquadric_point(radius_x, radius_y, radius_z, s.lat_exponent, s.lon_exponent, u, v,
+                                 &p);
+    return p;
+}
+
+// On the four principal longitudes an exponent below 2 gives the sphere's
+// direction instead of the surface normal (the surface normal's powers
+// would blow up there), so only its length and side can be held there.
+bool on_principal_longitude(const Shape& s, double u) {
+    return (s.lat_exponent < 2 || s.lon_exponent < 2) &&
+           (std::fabs(std::cos(u)) < 1e-3 || std::fabs(std::sin(u)) < 1e-3);
+}
+
+std::string shape_name(const Shape& s) {
+    return "exponents " + std::to_string(s.lat_exponent) + ", " + std::to_string(s.lon_exponent);
+}
+
+TEST(WriteSuperquadric, EveryCornerLiesOnTheSurface) {
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(shape_name(s));
+        for_each_corner(printed_mesh(s), [&](const Vec4& p, const Vec4&) {
+            EXPECT_NEAR(implicit_level(s, p), 1.0, printed_relative_error + 1e-12);
+        });
+    }
+}
+
+// An exponent above 2 makes the section (longitude) or the meridian
+// (latitude) star-shaped, pinched to a cusp where one of its two
+// coordinates is 0: the poles and the equator for the latitude, the
+// principal longitudes for the longitude.  The surface has no normal on
+// those points and ridges; the one written there leans along the pinch.
+// The mesh reaches them at angles that miss 0 only by rounding, so the
+// coordinate is a power of a rounding residue.
+bool at_cusp(const Shape& s, const Vec4& p) {
+    const Magnitudes m = magnitudes_of(s, p);
+    const auto pinched = [](double a, double b) { return std::min(a, b) < 1e-9; };
+    return (s.lat_exponent > 2 && pinched(m.across, m.z)) ||
+           (s.lon_exponent > 2 && pinched(m.x, m.y));
+}
+
+// An exponent 0 makes the section (longitude) or the meridian (latitude) a
+// rectangle: its corners are edges where two faces meet, and a whole
+// quadrant of angles gives the same point there, so no one tangent plane
+// belongs to it.
+bool on_edge(const Shape& s, const Vec4& p) {
+    const Magnitudes m = magnitudes_of(s, p);
+    const auto same = [](double a, double b) {
+        return std::fabs(a - b) <= 2 * printed_relative_error * std::max(a, b);
+    };
+    return (s.lon_exponent == 0 && same(m.x, m.y)) || (s.lat_exponent == 0 && same(m.across, m.z));
+}
+
+TEST(WriteSuperquadric, EveryCornerNormalIsUnitOutwardAndPerpendicularToTheSurface) {
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(shape_name(s));
+        for_each_corner(printed_mesh(s), [&](const Vec4& p, const Vec4& n) {
+            expect_unit(n);
+            if (at_cusp(s, p)) return;
+            // Outward: the shape is star-shaped about its centre.
+            EXPECT_GT(scenetest::dot(n, p), 0.0);
+            double u = 0, v = 0;
+            angles_of(s, p, &u, &v);
+            if (on_principal_longitude(s, u) || on_edge(s, p)) return;
+            expect_perpendicular(n,
+                                 derivative([&](double a) { return surface_point(s, a, v); }, u));
+            expect_perpendicular(n,
+                                 derivative([&](double b) { return surface_point(s, u, b); }, v));
+        });
+    }
+}
+
+TEST(WriteSuperquadric, TrianglesRunCounterclockwiseSeenFromOutside) {
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(shape_name(s));
+        expect_triangles_face_their_normals(printed_mesh(s),
+                                            [&](const Vec4& p) { return at_cusp(s, p); });
+    }
 }
 
 }  // namespace
