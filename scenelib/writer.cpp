@@ -20,6 +20,13 @@ double phong_exponent(double highlight_angle) {
     return 1e-6;
 }
 
+// Whether the format's own statement stands for this cone.
+bool states_cone(const FormatRow& format, const Vec4& base, const Vec4& apex) {
+    if (format.has(native::cone)) return true;
+    if (base.w == apex.w) return format.has(native::cylinder);
+    return (base.w == 0.0 || apex.w == 0.0) && format.has(native::pointed_cone);
+}
+
 }  // namespace
 
 Vec4 Writer::viewpoint(const Camera& camera) {
@@ -87,7 +94,7 @@ void Writer::cone(Vec4& base, Vec4& apex, bool approximate) {
     }
     const FormatRow* format = row();
     if (format == nullptr) return;
-    if (format->has(native::cone)) {
+    if (states_cone(*format, base, apex)) {
         format->statements.cone(out_, base, apex);
     } else {
         format->statements.begin_group(out_);

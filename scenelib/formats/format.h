@@ -91,7 +91,8 @@ public:
     // Native patch: checks vertex_count itself.
     virtual void patch(Output&, int /*vertex_count*/, const Vec4* /*vertices*/,
                        const Vec4* /*normals*/) const {}
-    // A format may exchange the two ends it is given (POV-Ray 1.0).
+    // Only the cones the row's bits name.  A format may exchange the two
+    // ends it is given (POV-Ray 1.0).
     virtual void cone(Output&, Vec4& /*base*/, Vec4& /*apex*/) const {}
     virtual void box(Output&, const Vec4& /*corner1*/, const Vec4& /*corner2*/) const {}
     virtual void sphere(Output&, const Vec4& /*sphere*/) const {}
@@ -110,12 +111,18 @@ namespace native {
 constexpr unsigned polygon = 1u << 0;
 constexpr unsigned patch = 1u << 1;
 constexpr unsigned box = 1u << 2;
+// Any cone, truncated or not, and the cylinder.
 constexpr unsigned cone = 1u << 3;
 constexpr unsigned sphere = 1u << 4;
 constexpr unsigned torus = 1u << 5;
 // Surfaces are definitions with generated names that later primitives
 // refer to.
 constexpr unsigned named_surfaces = 1u << 6;
+// For a format without the cone bit: the cone statement only for a
+// cylinder (two equal radii), or only for a cone with one end a point
+// (one radius 0); every other cone is the mesh.
+constexpr unsigned cylinder = 1u << 7;
+constexpr unsigned pointed_cone = 1u << 8;
 }  // namespace native
 
 // One row of the table of formats.
