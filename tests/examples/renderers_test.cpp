@@ -1,7 +1,8 @@
 // scenedemo's showcase read by real renderers: POV-Ray in both of its
 // syntaxes, Tachyon and Open Asset Import for NFF, and our polyray stand-in;
-// and the sphere mesh and superquadric rendered by POV-Ray and by the
-// stand-in, held against each other pixel by pixel.
+// Tachyon's brightness of the meshes against the native objects; and the
+// sphere mesh and superquadric rendered by POV-Ray and by the stand-in, held
+// against each other pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -251,6 +252,142 @@ TEST(Scenedemo, TachyonRendersTheNffShowcase) {
     EXPECT_EQ(image.width, 320);
     EXPECT_EQ(image.height, 240);
     EXPECT_GT(distinct_colours(image), 100);
+}
+
+// The NFF text as statements: each begins with its keyword line ("v", "b",
+// "l", "f", "p", "pp", "c" or "s") and holds the lines of numbers and of
+// viewpoint settings that follow it.
+std::vector<std::string> nff_statements(const std::string& text) {
+    const std::set<std::string> keywords = {"v", "b", "l", "f", "p", "pp", "c", "s"};
+    std::vector<std::string> statements;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (statements.empty() || keywords.count(line.substr(0, line.find(' '))) != 0)
+            statements.emplace_back();
+        statements.back() += line + "\n";
+    }
+    return statements;
+}
+
+std::string keyword_of(const std::string& statement) {
+    return statement.substr(0, statement.find_first_of(" \n"));
+}
+
+// One red object of the showcase's two rows, as NFF statements.
+struct RowObject {
+    const char* name;
+    bool mesh;
+    std::string text;
+};
+
+// The camera, background and lights of the NFF showcase, and its red
+// objects in the order written: the back row's native cone, cylinder and
+// sphere and its torus mesh, then the front row's meshes.
+struct NffShowcase {
+    std::string setting;
+    std::string red_surface;
+    std::vector<RowObject> objects;
+};
+
+NffShowcase split_nff_showcase(const std::string& text) {
+    const std::vector<std::string> statements = nff_statements(text);
+    NffShowcase showcase;
+    std::size_t next = 0;
+    while (next < statements.size() && keyword_of(statements[next]) != "f")
+        showcase.setting += statements[next++];
+    // The stone surface and the floor, then the red surface.
+    next += 2;
+    EXPECT_LT(next, statements.size());
+    if (next >= statements.size()) return showcase;
+    showcase.red_surface = statements[next++];
+    const struct {
+        const char* name;
+        const char* keyword;
+        int count;
+    } parts[] = {{"native cone", "c", 1},
+                 {"native cylinder", "c", 1},
+                 {"native sphere", "s", 1},
+                 {"back torus mesh", "pp", torus_mesh},
+                 {"cone mesh", "pp", cone_mesh},
+                 {"cylinder mesh", "pp", cone_mesh},
+                 {"sphere mesh", "pp", sphere_mesh},
+                 {"front torus mesh", "pp", torus_mesh}};
+    for (const auto& part : parts) {
+        RowObject object{part.name, std::string(part.keyword) == "pp", ""};
+        for (int k = 0; k < part.count && next < statements.size(); ++k, ++next) {
+            EXPECT_EQ(keyword_of(statements[next]), part.keyword) << part.name;
+            object.text += statements[next];
+        }
+        showcase.objects.push_back(object);
+    }
+    return showcase;
+}
+
+Picture render_with_tachyon(const std::string& tachyon, const std::string& text) {
+    ScratchDir dir;
+    platformtest::write_file(dir / "scene.nff", text);
+    const ProgramRun run = run_program(dir.path(), tachyon, {"scene.nff", "-o", "out.tga"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    return platformtest::read_targa(dir / "out.tga");
+}
+
+// The pixels where picture differs from the empty setting's picture.
+std::vector<bool> covered(const Picture& picture, const Picture& empty) {
+    std::vector<bool> mask(picture.pixels.size());
+    for (std::size_t k = 0; k < mask.size() && k < empty.pixels.size(); ++k) {
+        const auto& a = picture.pixels[k];
+        const auto& b = empty.pixels[k];
+        mask[k] = a.r != b.r || a.g != b.g || a.b != b.b;
+    }
+    return mask;
+}
+
+// NFF takes a polygon's front side from its counterclockwise order; mesh
+// triangles that ran the other way, against their corner normals, came out
+// of Tachyon almost black beside the native objects.
+TEST(Scenedemo, TachyonLightsTheNffMeshesLikeTheNativeObjects) {
+    DEMOTEST_REQUIRE_PROGRAM(tachyon, "tachyon", "tachyon");
+    const NffShowcase showcase = split_nff_showcase(scenedemo_text({"nff"}));
+    ASSERT_EQ(showcase.objects.size(), 8u);
+    const Picture picture = render_with_tachyon(tachyon, scenedemo_text({"nff"}));
+    const Picture empty = render_with_tachyon(tachyon, showcase.setting);
+    // Each object alone in the setting shows where it lies in the picture;
+    // a pixel that two of them cover is left out, as one hides the other.
+    std::vector<std::vector<bool>> masks;
+    for (const RowObject& object : showcase.objects)
+        masks.push_back(covered(
+            render_with_tachyon(tachyon, showcase.setting + showcase.red_surface + object.text),
+            empty));
+    std::vector<double> brightness;
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        double sum = 0;
+        int count = 0;
+        for (std::size_t k = 0; k < masks[i].size(); ++k) {
+            bool alone = masks[i][k];
+            for (std::size_t j = 0; j < masks.size() && alone; ++j) alone = j == i || !masks[j][k];
+            if (!alone) continue;
+            const auto& p = picture.pixels[k];
+            sum += (p.r + p.g + p.b) / 3.0;
+            ++count;
+        }
+        EXPECT_GT(count, 100) << showcase.objects[i].name;
+        brightness.push_back(count > 0 ? sum / count : 0);
+    }
+    // Measured: the native sphere 93 of 255; the native cone and cylinder
+    // 0.91 of it, the meshes 0.77 (cylinder) to 1.04 (back torus).  With
+    // the mesh triangles clockwise the cone, cylinder and torus meshes came
+    // to 0.11 to 0.13 of it.
+    const double sphere = brightness[2];
+    ASSERT_GT(sphere, 50);
+    for (std::size_t i = 0; i < brightness.size(); ++i) {
+        const RowObject& object = showcase.objects[i];
+        const double ratio = brightness[i] / sphere;
+        std::printf("%s: brightness %.1f of 255, %.2f of the native sphere's\n", object.name,
+                    brightness[i], ratio);
+        RecordProperty(std::string(object.name) + " brightness", std::to_string(brightness[i]));
+        EXPECT_GT(ratio, 0.6) << object.name;
+        EXPECT_LT(ratio, 1.4) << object.name;
+    }
 }
 
 // The face counts of the meshes that "assimp info -v" lists, in its order,
