@@ -128,12 +128,37 @@ static_assert(powers_of_ten[-min_power].significand == (std::uint64_t{1} << 63) 
 static_assert(powers_of_ten[22 - min_power].significand == 0x878678326eac9000u,
               "10^22 = 0x878678326eac9 * 2^21 exactly");
 
+// The power of ten that scales a normal double of binary exponent e (x in
+// [2^e, 2^(e+1))) to six or seven integer digits, and the number of
+// fraction bits of the scaled 117-bit product m * significand.
+constexpr const PowerOfTen& scale_for(int binary_exponent) {
+    return powers_of_ten[static_cast<std::size_t>(5 - guess_decimal_exponent(binary_exponent) -
+                                                  min_power)];
+}
+constexpr int fraction_bits_for(int binary_exponent) {
+    return -(binary_exponent - 52 + scale_for(binary_exponent).exponent);
+}
+
+// Every normal exponent leaves more than 64 and fewer than 128 fraction
+// bits, so the shifts below are always defined.
+constexpr bool fraction_bits_in_range() {
+    for (int e = -1022; e <= 1023; ++e)
+        if (fraction_bits_for(e) <= 64 || fraction_bits_for(e) >= 128) return false;
+    return true;
+}
+static_assert(fraction_bits_in_range(), "a normal double scales to 65 to 127 fraction bits");
+
 // The high and low 64 bits of a * b.
 struct Product {
     std::uint64_t high;
     std::uint64_t low;
 };
 inline Product multiply(std::uint64_t a, std::uint64_t b) {
+#ifdef __SIZEOF_INT128__
+    __extension__ using wide = unsigned __int128;
+    const wide product = static_cast<wide>(a) * b;
+    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#else
     const std::uint64_t a_low = a & 0xffffffffu, a_high = a >> 32;
     const std::uint64_t b_low = b & 0xffffffffu, b_high = b >> 32;
     const std::uint64_t low_low = a_low * b_low;
@@ -143,6 +168,7 @@ inline Product multiply(std::uint64_t a, std::uint64_t b) {
         (low_low >> 32) + (low_high & 0xffffffffu) + (high_low & 0xffffffffu);
     return {a_high * b_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32),
             (middle << 32) | (low_low & 0xffffffffu)};
+#endif
 }
 
 constexpr char two_digits[] =
@@ -160,14 +186,20 @@ void put_characters(char* out, std::uint64_t text) {
 
 // The "%g" text of n * 10^(x-5), n in [10^5, 10^6), after a sign.
 char* write_g6(std::uint32_t n, int x, char* out) {
-    std::uint64_t digits = 0;
-    std::uint32_t rest = n;
-    for (int i = 5; i >= 0; --i) {
-        digits |= std::uint64_t{'0' + rest % 10} << (8 * i);
-        rest /= 10;
+    // Three pairs of digits, each split into tens and ones: short chains of
+    // multiplications side by side instead of one long chain of divisions.
+    const std::uint32_t pairs[3] = {n / 10000, n / 100 % 100, n % 100};
+    std::uint64_t digits = 0x303030303030u;
+    for (int k = 0; k < 3; ++k) {
+        const std::uint32_t tens = pairs[k] * 103 >> 10;  // pairs[k] / 10 below 100
+        digits += std::uint64_t{tens} << (16 * k);
+        digits += std::uint64_t{pairs[k] - 10 * tens} << (16 * k + 8);
     }
-    int kept = 6;
-    for (rest = n; rest % 10 == 0; rest /= 10) --kept;
+    // The digits without their trailing zeros: one more than the place of
+    // the last nonzero digit.
+    const std::uint64_t values = digits - 0x303030303030u;
+    int kept = 1;
+    for (int k = 1; k < 6; ++k) kept += values >> (8 * k) != 0;
 
     if (x >= 0 && x < 6) {
         const int whole = x + 1;
@@ -215,21 +247,16 @@ char* format_g6(double value, char* out) {
 
     const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
     const int binary_exponent = biased_exponent - 1023;
-    const int guess = guess_decimal_exponent(binary_exponent);
-    const PowerOfTen& power = powers_of_ten[static_cast<std::size_t>(5 - guess - min_power)];
-    // y' = m * significand * 2^-(fraction_bits); 10^5 <= y' < 10^7 puts
-    // fraction_bits between 92 and 105.
-    const int fraction_bits = -(binary_exponent - 52 + power.exponent);
-    if (fraction_bits <= 64 || fraction_bits >= 128) return exact_g6(value, out);
-    const Product z = multiply(m, power.significand);
-    const int shift = fraction_bits - 64;
+    // y' = m * significand * 2^-(fraction bits)
+    const Product z = multiply(m, scale_for(binary_exponent).significand);
+    const int shift = fraction_bits_for(binary_exponent) - 64;
     const std::uint64_t whole = z.high >> shift;
     const std::uint64_t rest = (z.high << (64 - shift)) | (z.low >> shift);
 
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
     constexpr std::uint64_t margin = std::uint64_t{1} << 30;
     std::uint64_t n;
-    int x = guess;
+    int x = guess_decimal_exponent(binary_exponent);
     if (whole < 100000 || whole >= 10000000) {
         return exact_g6(value, out);
     } else if (whole < 1000000) {
