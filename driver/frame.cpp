@@ -1,5 +1,6 @@
 #include "driver/frame.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 
@@ -54,6 +55,26 @@ void write_frame(std::FILE* stream, double lat_exponent, double lon_exponent, Sc
     write_surface(&object_color, 0.2, 0.7, 0.0, 0.3, 5.0, 0.0, 1.0);
     const Vec4 centre = {0.0, 0.0, 0.0, 1.0};
     write_superquadric(&centre, size, size, size, lat_exponent, lon_exponent);
+}
+
+int write_frame_file(const char* path, double lat_exponent, double lon_exponent,
+                     const char** failed_step) {
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr) {
+        *failed_step = "open";
+        return errno;
+    }
+    write_frame(file, lat_exponent, lon_exponent);
+    set_output_stream(nullptr);
+    // The library ignores the results of its writes: the stream's error
+    // flag, the final flush and the close tell whether the text arrived.
+    errno = 0;
+    int error = 0;
+    if (std::fflush(file) != 0 || std::ferror(file)) error = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    *failed_step = "write";
+    return error;
 }
 
 void frame_exponents(int k, int i, int n, double* lat_exponent, double* lon_exponent) {

@@ -14,6 +14,14 @@
 void write_frame(std::FILE* stream, double lat_exponent, double lon_exponent,
                  scenelib::SceneFormat format = scenelib::SceneFormat::polyray);
 
+// Writes the frame's scene into the file at path, created or emptied, and
+// closes it.  Standard output is selected in the library again before the
+// close, so the library never holds a closed stream.  Returns 0 when the
+// whole text arrived; otherwise the errno of the step that failed, and
+// *failed_step says which: "open" or "write".
+int write_frame_file(const char* path, double lat_exponent, double lon_exponent,
+                     const char** failed_step);
+
 // The two exponents of step i of sequence k (0 to 5), each sequence having
 // n steps, evaluated in double arithmetic exactly as the animation defines
 // them: sequence 0 grows both from 1 towards 3, 1 shrinks the longitude's

@@ -62,25 +62,15 @@ bool run(const char* command) {
     return false;
 }
 
-[[noreturn]] void scene_failure(const char* what, int error) {
-    progress.end_line();
-    std::fprintf(stderr, "superq: cannot %s %s: %s\n", what, scene_file, std::strerror(error));
-    std::exit(1);
-}
-
 // The frame's scene, complete and closed, or the end of the run.
 void write_scene_file(double lat_exponent, double lon_exponent) {
-    std::FILE* file = std::fopen(scene_file, "w");
-    if (file == nullptr) scene_failure("open", errno);
-    write_frame(file, lat_exponent, lon_exponent);
-    // The library ignores the results of its writes: the stream's error
-    // flag, the final flush and the close tell whether the text arrived.
-    errno = 0;
-    int error = 0;
-    if (std::fflush(file) != 0 || std::ferror(file)) error = errno != 0 ? errno : EIO;
-    errno = 0;
-    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-    if (error != 0) scene_failure("write", error);
+    const char* failed_step = nullptr;
+    const int error = write_frame_file(scene_file, lat_exponent, lon_exponent, &failed_step);
+    if (error == 0) return;
+    progress.end_line();
+    std::fprintf(stderr, "superq: cannot %s %s: %s\n", failed_step, scene_file,
+                 std::strerror(error));
+    std::exit(1);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame_text.h"
+#include "support/programs.h"
 
 using drivertest::frame_text;
 
@@ -44,6 +46,40 @@ TEST(WriteFrame, FramesWithTheSameExponentsDifferOnlyInTheirSurfaceNames) {
         second.replace(at, 6, "txt007");
     EXPECT_EQ(second, first);
     EXPECT_NE(frame_text(0.3, 2.4, 6), first);
+}
+
+TEST(WriteFrameFile, WritesTheWholeFrameAndLeavesStandardOutputSelected) {
+    const scenetest::ScratchDir dir;
+    const std::string path = (dir / "frame.pi").string();
+    scenelib::output_context.surface_counter = 0;
+    const char* failed_step = nullptr;
+    EXPECT_EQ(write_frame_file(path.c_str(), 1.0, 1.0, &failed_step), 0);
+    // The library holds no stream that has been closed.
+    EXPECT_EQ(scenelib::output_stream(), stdout);
+    scenelib::set_surface_name(nullptr);
+    EXPECT_EQ(scenetest::read_file(path), frame_text(1.0, 1.0, 0));
+}
+
+struct FrameFileFailure {
+    std::string path;
+    int error;
+    const char* step;
+};
+
+TEST(WriteFrameFile, TellsTheStepThatFailedAndItsError) {
+    const scenetest::ScratchDir dir;
+    const FrameFileFailure cases[] = {
+        {(dir / "missing" / "frame.pi").string(), ENOENT, "open"},
+        {"/dev/full", ENOSPC, "write"},
+    };
+    for (const FrameFileFailure& c : cases) {
+        SCOPED_TRACE(c.path);
+        const char* failed_step = nullptr;
+        EXPECT_EQ(write_frame_file(c.path.c_str(), 1.0, 1.0, &failed_step), c.error);
+        EXPECT_STREQ(failed_step, c.step);
+        EXPECT_EQ(scenelib::output_stream(), stdout);
+        scenelib::set_surface_name(nullptr);
+    }
 }
 
 }  // namespace
