@@ -4,11 +4,15 @@
 // Every frame rewrites "superq.pi"; a scene file that cannot be opened or
 // written ends the run at once with status 1, before that frame's commands.
 // A command that fails is reported and the run goes on; the status is 1
-// when any command failed, 0 otherwise.
+// when any command failed, 0 otherwise.  Two failures end the run at once:
+// a program the shell cannot find (status 1), and an interrupt (Ctrl-C or
+// SIGQUIT), after which superq ends by that same signal, as make and the
+// shells do, so that whoever started it stops too.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,23 @@
 namespace {
 
 const char* const scene_file = "superq.pi";
+
+const char* const usage = "usage: superq [-h | --help]";
+
+// What --help prints after the usage line.
+const char* const help =
+    "\n"
+    "Renders the 60-frame superquadric animation in the working directory.  For\n"
+    "each frame it writes the Polyray scene superq.pi, runs \"polyray superq.pi\",\n"
+    "which renders it into out.tga, and \"ren out.tga outNNN.tga\"; after the last\n"
+    "frame it runs \"dta out*.tga\", which assembles the images into out.gif.\n"
+    "\n"
+    "polyray, ren and dta are found on PATH.  make run builds the project's\n"
+    "stand-ins for them in build/platform/polyray/, build/platform/ren/ and\n"
+    "build/platform/dta/, and runs superq in run/ with those first on PATH.\n"
+    "\n"
+    "A command that fails is reported and the run goes on, ending with status 1.\n"
+    "A program that cannot be found, or Ctrl-C, ends the run at once.\n";
 
 // The "frame N of M" line on a terminal, rewritten in place.  Messages
 // first end it so that they stand on lines of their own.
@@ -43,14 +64,70 @@ private:
 
 Progress progress;
 
+// The interrupt that reached superq itself, 0 for none.  While a command
+// runs, std::system ignores SIGINT and SIGQUIT here, and the command's own
+// end tells of them instead.
+volatile std::sig_atomic_t interrupt_signal = 0;
+
+void note_interrupt(int signal) { interrupt_signal = signal; }
+
+void note_interrupts() {
+    const int interrupts[] = {SIGINT, SIGQUIT};
+    for (const int signal : interrupts) {
+        struct sigaction action = {};
+        sigaction(signal, nullptr, &action);
+        // Started with the signal ignored (in the background of a shell
+        // without job control), superq keeps ignoring it, as shells do.
+        if (action.sa_handler == SIG_IGN) continue;
+        action = {};
+        action.sa_handler = note_interrupt;
+        sigemptyset(&action.sa_mask);
+        // A scene write the signal meets goes on, so the file is whole
+        // when the run ends.
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+[[noreturn]] void end_by_signal(int signal) {
+    progress.end_line();
+    std::fputs("superq: interrupted\n", stderr);
+    std::signal(signal, SIG_DFL);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, signal);
+    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);  // not reached: the default action ends the process
+}
+
+void stop_if_interrupted() {
+    if (interrupt_signal != 0) end_by_signal(interrupt_signal);
+}
+
+bool is_interrupt(int status) {
+    return status != -1 && WIFSIGNALED(status) &&
+           (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT);
+}
+
 // Runs one command line to completion; false, with a line on standard
-// error, when it could not be run or did not end with status 0.
+// error, when it could not be run or did not end with status 0.  An
+// interrupt or a program the shell cannot find ends the run here.
 bool run(const char* command) {
+    stop_if_interrupted();
     const int status = std::system(command);
+    if (is_interrupt(status)) end_by_signal(WTERMSIG(status));
+    stop_if_interrupted();
     if (status == 0) return true;
     progress.end_line();
     if (status == -1) {
         std::fprintf(stderr, "superq: could not run \"%s\": %s\n", command, std::strerror(errno));
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        // The shell has said "not found"; every later frame would say it
+        // again.  The program is the command line's first word.
+        std::fprintf(stderr, "superq: cannot find %.*s on PATH; make run provides it\n",
+                     static_cast<int>(std::strcspn(command, " ")), command);
+        std::exit(1);
     } else if (WIFEXITED(status)) {
         std::fprintf(stderr, "superq: \"%s\" failed with status %d\n", command,
                      WEXITSTATUS(status));
@@ -73,9 +150,29 @@ void write_scene_file(double lat_exponent, double lon_exponent) {
     std::exit(1);
 }
 
+bool is_help(const char* argument) {
+    return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0;
+}
+
+int show_help() {
+    std::printf("%s\n%s", usage, help);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "superq: cannot write the help: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && is_help(argv[1])) return show_help();
+    if (argc > 1) {
+        const char* unexpected = is_help(argv[1]) ? argv[2] : argv[1];
+        std::fprintf(stderr, "superq: unexpected argument \"%s\" (%s)\n", unexpected, usage);
+        return 2;
+    }
+    note_interrupts();
     const int n = 10;
     const int frames = 6 * n;
     bool all_ran = true;
