@@ -371,6 +371,14 @@ TEST_F(Superq, ArgumentsAskForTheHelpOrAreRefusedWithoutRunning) {
 }
 
 TEST_F(Superq, AnUnwritableDirectoryStopsTheRunBeforeAnyCommand) {
+    // The user nobody runs a copy of superq beside the scratch directory's
+    // run/, reachable wherever the build tree lives (a home of mode 700,
+    // say), and may not write into run/.
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    program_ = dir_ / "superq";
+    fs::copy_file(SUPERQ_EXE, program_);
+    fs::permissions(program_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(run_dir(), fs::perms::owner_read | fs::perms::owner_exec |
                                    fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);
