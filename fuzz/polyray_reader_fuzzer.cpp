@@ -67,6 +67,17 @@ void check_scene(const polyray::Scene& scene) {
             finding("object refers to points past the end");
         if (object.count == 0) finding("object without points");
     }
+    if (scene.patches.size() > polyray::max_patches) finding("accepted too many patches");
+    for (const polyray::Vec3& p : scene.vertices)
+        if (!finite_within_limit(p)) finding("accepted a patch corner beyond the number limit");
+    for (const polyray::Vec3& n : scene.normals)
+        if (!finite_within_limit(n)) finding("accepted a patch normal beyond the number limit");
+    for (const polyray::Patch& patch : scene.patches) {
+        if (patch.surface >= scene.surfaces.size()) finding("patch refers to a missing surface");
+        for (int i = 0; i < 3; ++i)
+            if (patch.vertex[i] >= scene.vertices.size() || patch.normal[i] >= scene.normals.size())
+                finding("patch refers to a corner past the end");
+    }
 }
 
 }  // namespace

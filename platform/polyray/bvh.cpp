@@ -69,46 +69,56 @@ inline bool clip(double lo, double hi, double origin, double inv, double& near, 
     return true;
 }
 
+template <class Box>
+Box outward(const Bounds& b) {
+    return {{rounded_down(b.lo.x), rounded_down(b.lo.y), rounded_down(b.lo.z)},
+            {rounded_up(b.hi.x), rounded_up(b.hi.y), rounded_up(b.hi.z)}};
+}
+template <class Box>
+Bounds widened(const Box& b) {
+    return {{b.lo[0], b.lo[1], b.lo[2]}, {b.hi[0], b.hi[1], b.hi[2]}};
+}
+template <class Box>
+Vec3 centre(const Box& b) {
+    const Bounds d = widened(b);
+    return (d.lo + d.hi) * 0.5;
+}
+
 }  // namespace
 
-struct Bvh::Build {
-    std::vector<Bounds> bounds;
-    std::vector<Vec3> centres;
-};
-
+// The boxes are kept in floats while building, a quarter of what the
+// bounds and centres in doubles took, which matters for millions of
+// patches; the nodes may take twice the objects' count, but only the
+// part written counts against memory.
 Bvh::Bvh(const Geometry& geometry) : geometry_(geometry) {
     const std::size_t n = geometry.size();
-    Build work;
-    work.bounds.reserve(n);
-    work.centres.reserve(n);
+    std::vector<Box> boxes;
+    boxes.reserve(n);
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const Bounds b = geometry.bounds(i);
-        work.bounds.push_back(b);
-        work.centres.push_back((b.lo + b.hi) * 0.5);
+        boxes.push_back(outward<Box>(geometry.bounds(i)));
         order_[i] = static_cast<std::uint32_t>(i);
     }
     if (n > 0) {
-        nodes_.reserve(2 * n / 2 + 1);
-        build(work, 0, static_cast<std::uint32_t>(n), 0);
-        nodes_.shrink_to_fit();
+        nodes_.reserve(2 * n);
+        build(boxes, 0, static_cast<std::uint32_t>(n), 0);
     }
 }
 
-std::uint32_t Bvh::build(Build& work, std::uint32_t start, std::uint32_t count, int depth) {
+std::uint32_t Bvh::build(const std::vector<Box>& boxes, std::uint32_t start, std::uint32_t count,
+                         int depth) {
     const auto index = static_cast<std::uint32_t>(nodes_.size());
     nodes_.emplace_back();
-    Bounds box = work.bounds[order_[start]];
-    Bounds centre_box{work.centres[order_[start]], work.centres[order_[start]]};
+    const auto bounds_of = [&](std::uint32_t object) { return widened(boxes[object]); };
+    const auto centre_of = [&](std::uint32_t object) { return centre(boxes[object]); };
+    Bounds box = bounds_of(order_[start]);
+    Bounds centre_box{centre_of(order_[start]), centre_of(order_[start])};
     for (std::uint32_t i = start + 1; i < start + count; ++i) {
-        box = merge(box, work.bounds[order_[i]]);
-        centre_box = merge(centre_box, {work.centres[order_[i]], work.centres[order_[i]]});
+        box = merge(box, bounds_of(order_[i]));
+        centre_box = merge(centre_box, {centre_of(order_[i]), centre_of(order_[i])});
     }
     Node& node = nodes_[index];
-    node.lo[0] = rounded_down(box.lo.x), node.lo[1] = rounded_down(box.lo.y);
-    node.lo[2] = rounded_down(box.lo.z);
-    node.hi[0] = rounded_up(box.hi.x), node.hi[1] = rounded_up(box.hi.y);
-    node.hi[2] = rounded_up(box.hi.z);
+    node.box = outward<Box>(box);
     node.start = start;
     node.count = count;
     if (count <= 2 || depth >= max_depth) return index;
@@ -123,14 +133,14 @@ std::uint32_t Bvh::build(Build& work, std::uint32_t start, std::uint32_t count, 
     if (width > 0.0) {
         const double scale = bin_count / width;
         auto bin_of = [&](std::uint32_t object) {
-            const int b = static_cast<int>((component(work.centres[object], axis) - lo) * scale);
+            const int b = static_cast<int>((component(centre_of(object), axis) - lo) * scale);
             return std::min(b, bin_count - 1);
         };
         std::uint32_t in_bin[bin_count] = {};
         Bounds bin_box[bin_count];
         for (auto it = first; it != last; ++it) {
             const int b = bin_of(*it);
-            bin_box[b] = in_bin[b]++ == 0 ? work.bounds[*it] : merge(bin_box[b], work.bounds[*it]);
+            bin_box[b] = in_bin[b]++ == 0 ? bounds_of(*it) : merge(bin_box[b], bounds_of(*it));
         }
         // right_cost[k]: area times count of bins k and above.
         double right_cost[bin_count] = {};
@@ -158,15 +168,15 @@ std::uint32_t Bvh::build(Build& work, std::uint32_t start, std::uint32_t count, 
         // among theirs; so that object alone is the other candidate.
         auto largest = first;
         for (auto it = first + 1; it != last; ++it)
-            if (half_area(work.bounds[*it]) > half_area(work.bounds[*largest])) largest = it;
+            if (half_area(bounds_of(*it)) > half_area(bounds_of(*largest))) largest = it;
         Bounds rest;
         bool any_rest = false;
         for (auto it = first; it != last; ++it) {
             if (it == largest) continue;
-            rest = any_rest ? merge(rest, work.bounds[*it]) : work.bounds[*it];
+            rest = any_rest ? merge(rest, bounds_of(*it)) : bounds_of(*it);
             any_rest = true;
         }
-        const double alone_cost = half_area(work.bounds[*largest]) + half_area(rest) * (count - 1);
+        const double alone_cost = half_area(bounds_of(*largest)) + half_area(rest) * (count - 1);
         const double area = half_area(box);
         if (count <= max_leaf_size &&
             traversal_cost * area + std::min(best_cost, alone_cost) >= area * count)
@@ -182,8 +192,8 @@ std::uint32_t Bvh::build(Build& work, std::uint32_t start, std::uint32_t count, 
         return index;  // every centre at one point: no split separates them
     }
     const auto half = static_cast<std::uint32_t>(middle - first);
-    build(work, start, half, depth + 1);
-    const std::uint32_t far = build(work, start + half, count - half, depth + 1);
+    build(boxes, start, half, depth + 1);
+    const std::uint32_t far = build(boxes, start + half, count - half, depth + 1);
     nodes_[index].start = far;
     nodes_[index].count = 0;
     return index;
@@ -195,9 +205,10 @@ namespace {
 template <class Node>
 inline bool enters(const Node& node, const Slabs& s, double t_min, double t_max, double& entry) {
     double near = t_min, far = t_max;
-    if (!clip(node.lo[0], node.hi[0], s.origin[0], s.inv[0], near, far) ||
-        !clip(node.lo[1], node.hi[1], s.origin[1], s.inv[1], near, far) ||
-        !clip(node.lo[2], node.hi[2], s.origin[2], s.inv[2], near, far))
+    const auto& box = node.box;
+    if (!clip(box.lo[0], box.hi[0], s.origin[0], s.inv[0], near, far) ||
+        !clip(box.lo[1], box.hi[1], s.origin[1], s.inv[1], near, far) ||
+        !clip(box.lo[2], box.hi[2], s.origin[2], s.inv[2], near, far))
         return false;
     entry = near;
     return near <= far;

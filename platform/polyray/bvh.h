@@ -20,18 +20,28 @@ public:
     // the first hit it finds.
     bool any(const Ray& ray, double t_min, double t_max) const;
 
+    // The bytes its nodes and object order take.
+    std::size_t bytes() const {
+        return nodes_.size() * sizeof(Node) + order_.size() * sizeof(std::uint32_t);
+    }
+
 private:
-    // 32 bytes: a box in floats rounded outwards, so that it still holds
-    // everything its double-precision original held.
-    struct Node {
+    // A box in floats rounded outwards, so that it still holds everything
+    // its double-precision original held.
+    struct Box {
         float lo[3];
         float hi[3];
+    };
+    // 32 bytes.
+    struct Node {
+        Box box;
         std::uint32_t start;  // leaf: first entry of order_; inner: index of the far child
         std::uint32_t count;  // objects in a leaf, 0 for an inner node (near child follows it)
     };
-    struct Build;
 
-    std::uint32_t build(Build& work, std::uint32_t start, std::uint32_t count, int depth);
+    // `boxes` holds every object's box while the hierarchy is built.
+    std::uint32_t build(const std::vector<Box>& boxes, std::uint32_t start, std::uint32_t count,
+                        int depth);
     template <class OnLeaf>
     void walk(const Ray& ray, double t_min, double& t_max, OnLeaf&& on_leaf) const;
 

@@ -25,6 +25,8 @@ public:
     Token next();
     // The line the lexer has reached, for messages at the end of the text.
     int line() const { return line_; }
+    // The offset into the text of the next byte it will look at.
+    std::size_t offset() const { return pos_; }
 
 private:
     void skip_blanks_and_comments();

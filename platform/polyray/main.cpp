@@ -8,15 +8,20 @@
 // scene's.  A usage error changes no file.  An interrupt while the image is
 // written removes the temporary file it went to (see pending_file.h).
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "help.h"
 #include "pending_file.h"
@@ -27,7 +32,6 @@
 namespace {
 
 constexpr const char* output_name = "out.tga";
-constexpr std::size_t max_scene_bytes = std::size_t{256} << 20;
 constexpr unsigned max_threads = 1024;
 constexpr const char* usage =
     "usage: polyray [-t N | --threads N] SCENE (renders the Polyray scene file SCENE to out.tga)\n";
@@ -38,25 +42,69 @@ constexpr const char* usage =
     std::exit(1);
 }
 
-std::string read_file(const char* path) {
-    std::FILE* in = std::fopen(path, "rb");
-    if (!in) fail(std::string("polyray: cannot read ") + path + ": " + std::strerror(errno));
-    std::string text;
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-        if (text.size() + got > max_scene_bytes) {
-            std::fclose(in);
-            fail(std::string("polyray: ") + path + " is larger than the limit of " +
-                 std::to_string(max_scene_bytes >> 20) + " MiB");
+// The scene's text, mapped rather than read: the text of a large mesh is
+// larger than the scene made from it, and the reader tells which part it is
+// done with, which then goes back to the file.  Anything that cannot be
+// mapped (a pipe, say) is read into memory instead.
+class SceneText {
+public:
+    explicit SceneText(const char* path) : path_(path) {
+        const int fd = ::open(path, O_RDONLY);
+        if (fd < 0) fail_reading(errno);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) fail_reading(errno, fd);
+        if (S_ISDIR(st.st_mode)) fail_reading(EISDIR, fd);
+        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE,
+                              fd, 0);
+            if (at != MAP_FAILED) {
+                ::close(fd);
+                ::madvise(at, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
+                mapped_ = static_cast<char*>(at);
+                text_ = {mapped_, static_cast<std::size_t>(st.st_size)};
+                return;
+            }
         }
-        text.append(chunk, got);
+        char chunk[65536];
+        ssize_t got;
+        while ((got = ::read(fd, chunk, sizeof chunk)) > 0) copy_.append(chunk, got);
+        if (got < 0) fail_reading(errno, fd);
+        ::close(fd);
+        text_ = copy_;
     }
-    const bool failed = std::ferror(in) != 0;
-    const int error = errno;
-    std::fclose(in);
-    if (failed) fail(std::string("polyray: cannot read ") + path + ": " + std::strerror(error));
-    return text;
+    ~SceneText() {
+        if (mapped_) ::munmap(mapped_, text_.size());
+    }
+    SceneText(const SceneText&) = delete;
+    SceneText& operator=(const SceneText&) = delete;
+
+    std::string_view text() const { return text_; }
+    // The pages wholly before offset leave memory; the mapping still holds
+    // them, should they be read again.
+    void done_with(std::size_t offset) {
+        if (!mapped_) return;
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        ::madvise(mapped_, offset / page * page, MADV_DONTNEED);
+    }
+
+private:
+    [[noreturn]] void fail_reading(int error, int fd = -1) {
+        if (fd >= 0) ::close(fd);
+        fail(std::string("polyray: cannot read ") + path_ + ": " + std::strerror(error));
+    }
+
+    const char* path_;
+    char* mapped_ = nullptr;
+    std::string copy_;
+    std::string_view text_;
+};
+
+// The limits that this machine's memory sets on a scene.
+polyray::Limits memory_limits() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return polyray::Limits{};
+    return polyray::limits_for_memory(static_cast<std::uint64_t>(pages) *
+                                      static_cast<std::uint64_t>(page));
 }
 
 // Writes out.tga through a temporary file; returns 0 or the errno of the
@@ -156,9 +204,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        const std::string text = read_file(args.scene);
-        const polyray::ReadResult result = polyray::read_scene(text, args.scene);
+        SceneText text(args.scene);
+        const polyray::ReadResult result =
+            polyray::read_scene(text.text(), args.scene, memory_limits(),
+                                [&](std::size_t offset) { text.done_with(offset); });
         if (!result.ok()) fail(result.error);
+        text.done_with(text.text().size());
         polyray::RenderOptions options;
         options.threads = args.threads;
         polyray::Image image;

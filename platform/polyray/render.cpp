@@ -42,7 +42,7 @@ public:
         std::size_t index = 0;
         if (is_zero(ray.dir) || !bvh_.nearest(ray, t_min, HUGE_VAL, hit, index))
             return scene_.background;
-        return shade(ray, hit, scene_.objects[index].surface, depth, rays);
+        return shade(ray, hit, geometry_.surface(index), depth, rays);
     }
 
 private:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,12 @@ struct Surface {
     double ior = 1.0;
 };
 
-enum class Shape { polygon, patch, sphere, box, cone, torus };
+// Patches are kept apart from the other objects: a mesh has millions of
+// them, and each of its corners is shared by up to six (see Patch).
+enum class Shape { polygon, sphere, box, cone, torus };
 
 // The geometry of one object lives in Scene::points[first, first + count):
 //   polygon   the vertices
-//   patch     vertex 0, normal 0, vertex 1, normal 1, vertex 2, normal 2
 //   sphere    the centre; a = radius
 //   box       two opposite corners
 //   cone      base centre, apex centre; a = base radius, b = apex radius
@@ -59,6 +61,15 @@ struct Object {
     int line = 0;  // where the object was read, for messages
 };
 
+// A smooth triangle: its corners index Scene::vertices, and the normals
+// at them Scene::normals, in the order they were written.  Equal corners
+// and equal normals are stored once, which is what makes a mesh small.
+struct Patch {
+    std::uint32_t vertex[3];
+    std::uint32_t normal[3];
+    std::uint32_t surface;  // index into Scene::surfaces
+};
+
 struct Scene {
     Camera camera;
     Vec3 background{0.0, 0.0, 0.0};
@@ -67,6 +78,9 @@ struct Scene {
     std::vector<Surface> surfaces;
     std::vector<Object> objects;
     std::vector<Vec3> points;
+    std::vector<Patch> patches;
+    std::vector<Vec3> vertices;
+    std::vector<Vec3> normals;  // as written, of any length
 };
 
 // The surface objects get when they carry no texture name.

@@ -1,8 +1,11 @@
 #include "scene_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -52,15 +55,81 @@ bool names_non_finite(std::string_view word) {
     return lower == "nan" || lower == "inf" || lower == "infinity";
 }
 
+// Stores each distinct value once and gives back its index: an
+// open-addressing table of indices into `values`, which compares the exact
+// bits of the three coordinates.  A mesh repeats every corner in up to six
+// patches, so this is what keeps a large mesh small.
+class DistinctValues {
+public:
+    explicit DistinctValues(std::vector<Vec3>& values) : values_(values) {}
+
+    std::uint32_t add(Vec3 v) {
+        if (2 * (values_.size() + 1) > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        const Bits key = bits(v);
+        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == 0) {
+                values_.push_back(v);
+                slots_[i] = static_cast<std::uint32_t>(values_.size());
+                return slots_[i] - 1;
+            }
+            if (bits(values_[slots_[i] - 1]) == key) return slots_[i] - 1;
+        }
+    }
+
+private:
+    using Bits = std::array<std::uint64_t, 3>;
+    static Bits bits(Vec3 v) {
+        Bits b;
+        std::memcpy(&b[0], &v.x, 8);
+        std::memcpy(&b[1], &v.y, 8);
+        std::memcpy(&b[2], &v.z, 8);
+        return b;
+    }
+    static std::size_t hash(const Bits& b) {
+        std::uint64_t h = b[0] * 0x9e3779b97f4a7c15u;
+        h = (h ^ (h >> 29) ^ b[1]) * 0xbf58476d1ce4e5b9u;
+        h = (h ^ (h >> 31) ^ b[2]) * 0x94d049bb133111ebu;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+    void grow() {
+        std::vector<std::uint32_t> slots(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t index = 0; index < values_.size(); ++index) {
+            std::size_t i = hash(bits(values_[index])) & mask;
+            while (slots[i] != 0) i = (i + 1) & mask;
+            slots[i] = static_cast<std::uint32_t>(index + 1);
+        }
+        slots_.swap(slots);
+    }
+
+    std::vector<Vec3>& values_;
+    std::vector<std::uint32_t> slots_;  // index + 1 into values_, 0 when free
+};
+
 class Reader {
 public:
-    explicit Reader(std::string_view text) : lexer_(text) {
+    Reader(std::string_view text, const Limits& limits,
+           const std::function<void(std::size_t)>& done_with)
+        : lexer_(text), text_(text), limits_(limits), done_with_(done_with) {
         scene_.surfaces.push_back(default_surface());
+        // Room for as many patches as the text could hold.  What is reserved
+        // and never written costs address space, not memory, and the arrays
+        // of a large mesh are then never copied as they grow.
+        const std::size_t patches = std::min(limits.patches, text.size() / 100);
+        scene_.patches.reserve(patches);
+        scene_.vertices.reserve(patches);
+        scene_.normals.reserve(patches);
     }
 
     Scene read() {
         Token t = take();
+        std::size_t reported = 0;
         for (; t.kind != TokenKind::end; t = take()) {
+            // Everything before the statement's first word has been read.
+            const auto offset = static_cast<std::size_t>(t.text.data() - text_.data());
+            if (done_with_ && offset - reported >= (std::size_t{16} << 20))
+                done_with_(reported = offset);
             if (is_word(t, "viewpoint"))
                 viewpoint();
             else if (is_word(t, "background"))
@@ -80,7 +149,8 @@ public:
         // A scene without either renders nothing the caller asked for;
         // the Polyray renderer refuses it too.
         if (!has_viewpoint_) fail(t, "end of file without a viewpoint");
-        if (scene_.objects.empty()) fail(t, "end of file without an object");
+        if (scene_.objects.empty() && scene_.patches.empty())
+            fail(t, "end of file without an object");
         return std::move(scene_);
     }
 
@@ -278,18 +348,47 @@ private:
     }
 
     std::size_t add_point(const Token& at, Vec3 p) {
-        if (scene_.points.size() == max_points)
-            fail(at, "more than " + std::to_string(max_points) +
-                         " vertices, normals and centres in the scene");
+        if (scene_.points.size() == limits_.points)
+            fail(at, "more than " + std::to_string(limits_.points) +
+                         " vertices, centres and axes of objects other than patches");
         scene_.points.push_back(p);
         return scene_.points.size() - 1;
     }
 
+    // The texture name or nothing, then the object's closing brace.
+    std::size_t surface_and_end() {
+        const Token t = take();
+        if (t.kind == TokenKind::word) {
+            const auto found = textures_.find(t.text);
+            if (found == textures_.end()) fail(t, "undefined texture " + describe(t));
+            expect_punct('}');
+            return found->second;
+        }
+        if (!is_punct(t, '}')) fail(t, "expected a texture name or '}' but found " + describe(t));
+        return 0;
+    }
+
+    void patch(const Token& shape) {
+        if (scene_.patches.size() == limits_.patches)
+            fail(shape, "more than " + std::to_string(limits_.patches) + " patches");
+        Patch p;
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) expect_punct(',');
+            p.vertex[i] = vertices_.add(vector());
+            expect_punct(',');
+            p.normal[i] = normals_.add(vector());
+        }
+        p.surface = static_cast<std::uint32_t>(surface_and_end());
+        scene_.patches.push_back(p);
+    }
+
     void object(const Token& keyword) {
-        if (scene_.objects.size() == max_objects)
-            fail(keyword, "more than " + std::to_string(max_objects) + " objects");
         expect_punct('{');
         const Token shape = take();
+        if (is_word(shape, "patch")) return patch(shape);
+        if (scene_.objects.size() == limits_.objects)
+            fail(keyword,
+                 "more than " + std::to_string(limits_.objects) + " objects other than patches");
         Object o;
         o.line = shape.line;
         o.first = scene_.points.size();
@@ -306,12 +405,6 @@ private:
                                       std::to_string(max_polygon_vertices));
             for (int i = 0; i < count; ++i) {
                 expect_punct(',');
-                add_point(shape, vector());
-            }
-        } else if (is_word(shape, "patch")) {
-            o.shape = Shape::patch;
-            for (int i = 0; i < 6; ++i) {
-                if (i > 0) expect_punct(',');
                 add_point(shape, vector());
             }
         } else if (is_word(shape, "sphere")) {
@@ -352,16 +445,7 @@ private:
                     describe(shape));
         }
         o.count = scene_.points.size() - o.first;
-
-        const Token t = take();
-        if (t.kind == TokenKind::word) {
-            const auto found = textures_.find(t.text);
-            if (found == textures_.end()) fail(t, "undefined texture " + describe(t));
-            o.surface = found->second;
-            expect_punct('}');
-        } else if (!is_punct(t, '}')) {
-            fail(t, "expected a texture name or '}' but found " + describe(t));
-        }
+        o.surface = surface_and_end();
         scene_.objects.push_back(o);
     }
 
@@ -372,19 +456,36 @@ private:
     }
 
     Lexer lexer_;
+    std::string_view text_;
+    Limits limits_;
+    const std::function<void(std::size_t)>& done_with_;
     Token peeked_;
     bool has_peeked_ = false;
     Scene scene_;
     bool has_viewpoint_ = false;
     std::map<std::string, std::size_t, std::less<>> textures_;
+    DistinctValues vertices_{scene_.vertices};
+    DistinctValues normals_{scene_.normals};
 };
 
 }  // namespace
 
-ReadResult read_scene(std::string_view text, std::string_view filename) {
+Limits limits_for_memory(std::uint64_t memory) {
+    const std::uint64_t budget = memory / 2;
+    // Patches and other objects share one index space in the tracer.
+    constexpr std::uint64_t most = std::uint64_t{1} << 31;
+    Limits limits;
+    limits.patches = static_cast<std::size_t>(std::min(budget / 256, most));
+    limits.objects = static_cast<std::size_t>(std::min(budget / 512, most));
+    limits.points = static_cast<std::size_t>(std::min(budget / 64, most));
+    return limits;
+}
+
+ReadResult read_scene(std::string_view text, std::string_view filename, const Limits& limits,
+                      const std::function<void(std::size_t)>& done_with) {
     ReadResult result;
     try {
-        result.scene = Reader(text).read();
+        result.scene = Reader(text, limits, done_with).read();
     } catch (const ReadError& e) {
         result.error = std::string(filename) + ":" + std::to_string(e.line) + ": " + e.message;
     }

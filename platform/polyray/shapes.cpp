@@ -60,8 +60,8 @@ bool intersect_polygon(const Vec3* v, std::size_t n, Vec3 normal, const Ray& ray
 // the vertex normals are blended by those weights for smooth shading, but
 // only for the hit that is shaded.
 
-bool intersect_patch(const Vec3* p, const Ray& ray, double t_min, double t_max, Hit& hit) {
-    const Vec3 v0 = p[0], v1 = p[2], v2 = p[4];
+bool intersect_patch(Vec3 v0, Vec3 v1, Vec3 v2, const Ray& ray, double t_min, double t_max,
+                     Hit& hit) {
     const Vec3 e1 = v1 - v0, e2 = v2 - v0;
     const Vec3 pv = cross(ray.dir, e2);
     const double det = dot(e1, pv);
@@ -81,10 +81,13 @@ bool intersect_patch(const Vec3* p, const Ray& ray, double t_min, double t_max, 
     return true;
 }
 
-void complete_patch(const Vec3* p, const Ray& ray, Hit& hit) {
+void complete_patch(const Scene& scene, const Patch& patch, const Ray& ray, Hit& hit) {
     const double weight[3] = {1.0 - hit.u - hit.w, hit.u, hit.w};
-    const Vec3 vertex[3] = {p[0], p[2], p[4]};
-    const Vec3 normal[3] = {normalized(p[1]), normalized(p[3]), normalized(p[5])};
+    Vec3 vertex[3], normal[3];
+    for (int i = 0; i < 3; ++i) {
+        vertex[i] = scene.vertices[patch.vertex[i]];
+        normal[i] = normalized(scene.normals[patch.normal[i]]);
+    }
     hit.normal = normalized(normal[0] * weight[0] + normal[1] * weight[1] + normal[2] * weight[2]);
     hit.lift = {};
     if (is_zero(hit.normal)) {
@@ -324,6 +327,12 @@ Geometry::Geometry(const Scene& scene) : scene_(scene), plane_normals_(scene.obj
 }
 
 Bounds Geometry::bounds(std::size_t index) const {
+    if (index >= scene_.objects.size()) {
+        const Patch& patch = scene_.patches[index - scene_.objects.size()];
+        const Vec3 a = scene_.vertices[patch.vertex[0]], b = scene_.vertices[patch.vertex[1]],
+                   c = scene_.vertices[patch.vertex[2]];
+        return {smaller(a, smaller(b, c)), larger(a, larger(b, c))};
+    }
     const Object& object = scene_.objects[index];
     const Vec3* p = scene_.points.data() + object.first;
     switch (object.shape) {
@@ -332,11 +341,6 @@ Bounds Geometry::bounds(std::size_t index) const {
         Bounds b{p[0], p[0]};
         for (std::size_t i = 1; i < object.count; ++i)
             b = {smaller(b.lo, p[i]), larger(b.hi, p[i])};
-        return b;
-    }
-    case Shape::patch: {
-        Bounds b{p[0], p[0]};
-        for (std::size_t i = 2; i < 6; i += 2) b = {smaller(b.lo, p[i]), larger(b.hi, p[i])};
         return b;
     }
     case Shape::sphere:
@@ -354,13 +358,16 @@ Bounds Geometry::bounds(std::size_t index) const {
 
 bool Geometry::intersect(std::size_t index, const Ray& ray, double t_min, double t_max,
                          Hit& hit) const {
+    if (index >= scene_.objects.size()) {
+        const Patch& patch = scene_.patches[index - scene_.objects.size()];
+        return intersect_patch(scene_.vertices[patch.vertex[0]], scene_.vertices[patch.vertex[1]],
+                               scene_.vertices[patch.vertex[2]], ray, t_min, t_max, hit);
+    }
     const Object& object = scene_.objects[index];
     const Vec3* p = scene_.points.data() + object.first;
     switch (object.shape) {
     case Shape::polygon:
         return intersect_polygon(p, object.count, plane_normals_[index], ray, t_min, t_max, hit);
-    case Shape::patch:
-        return intersect_patch(p, ray, t_min, t_max, hit);
     case Shape::sphere:
         return intersect_sphere(p[0], object.a, ray, t_min, t_max, hit);
     case Shape::box:
@@ -374,8 +381,14 @@ bool Geometry::intersect(std::size_t index, const Ray& ray, double t_min, double
 }
 
 void Geometry::complete(std::size_t index, const Ray& ray, Hit& hit) const {
-    const Object& object = scene_.objects[index];
-    if (object.shape == Shape::patch) complete_patch(scene_.points.data() + object.first, ray, hit);
+    if (index >= scene_.objects.size())
+        complete_patch(scene_, scene_.patches[index - scene_.objects.size()], ray, hit);
+}
+
+std::size_t Geometry::surface(std::size_t index) const {
+    if (index >= scene_.objects.size())
+        return scene_.patches[index - scene_.objects.size()].surface;
+    return scene_.objects[index].surface;
 }
 
 }  // namespace polyray

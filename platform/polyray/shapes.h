@@ -43,9 +43,10 @@ class Geometry {
 public:
     explicit Geometry(const Scene& scene);
 
-    std::size_t size() const { return scene_.objects.size(); }
-    const Scene& scene() const { return scene_; }
+    // Objects are numbered from 0, the patches after them.
+    std::size_t size() const { return scene_.objects.size() + scene_.patches.size(); }
     Bounds bounds(std::size_t object) const;
+    std::size_t surface(std::size_t object) const;
 
     // The nearest hit on one object with t_min < t < t_max, if any.
     bool intersect(std::size_t object, const Ray& ray, double t_min, double t_max, Hit& hit) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/polyray/frame_scene.h"
@@ -120,8 +121,6 @@ TEST(PolyrayReader, ReadsEveryObjectWithAndWithoutATextureName) {
         {"object { polygon 4, <30, 30, -1.5>,  <-30, 30, -1.5>,  <-30, -30, -1.5>,  <30, -30, "
          "-1.5>",
          Shape::polygon, 4, 0, 0},
-        {"object { patch <0, 0, 0>, <0, 0, 1>, <1, 0, 0>, <0, 0, 1>, <0, 1, 0>, <0, 0, 1>",
-         Shape::patch, 6, 0, 0},
         {"object { sphere <0, 0, 0>, 1.5", Shape::sphere, 1, 1.5, 0},
         {"object { box <-1, -1, -1>, <1, 1, 1>", Shape::box, 2, 0, 0},
         {"object { cone <0, 0, 0>, 1, <0, 0, 2>, 0.5", Shape::cone, 2, 1, 0.5},
@@ -145,13 +144,63 @@ TEST(PolyrayReader, ReadsEveryObjectWithAndWithoutATextureName) {
     }
 }
 
-TEST(PolyrayReader, PatchKeepsVerticesAndNormalsInOrder) {
-    const Scene s = read_ok(
-        "object { patch <1, 2, 3>, <0, 0, 1>, <4, 5, 6>, <0, 1, 0>, <7, 8, 9>, <1, 0, 0> }");
-    ASSERT_EQ(s.points.size(), 7u);
-    expect_vec(s.points[0], 1, 2, 3);
-    expect_vec(s.points[3], 0, 1, 0);
-    expect_vec(s.points[4], 7, 8, 9);
+// Patches are kept apart from the other objects, their corners and normals
+// each stored once however many patches share them, in the order written.
+TEST(PolyrayReader, PatchesShareTheirEqualCornersAndNormals) {
+    const Scene s =
+        read_ok(std::string(full_surface) +
+                "object { patch <1, 2, 3>, <0, 0, 1>, <4, 5, 6>, <0, 1, 0>, <7, 8, 9>, "
+                "<1, 0, 0> }\n"
+                "object { patch <4, 5, 6>, <0, 0, 1>, <7, 8, 9>, <0, 0, 2>, <-0, 0, 0>, "
+                "<1, 0, 0> txt001 }\n");
+    EXPECT_EQ(s.objects.size(), 1u);  // view_and_object's
+    ASSERT_EQ(s.patches.size(), 2u);
+    ASSERT_EQ(s.vertices.size(), 4u);
+    expect_vec(s.vertices[0], 1, 2, 3);
+    expect_vec(s.vertices[1], 4, 5, 6);
+    expect_vec(s.vertices[2], 7, 8, 9);
+    EXPECT_TRUE(std::signbit(s.vertices[3].x));  // -0 is written apart from 0
+    ASSERT_EQ(s.normals.size(), 4u);
+    expect_vec(s.normals[3], 0, 0, 2);  // as written, not normalised
+    const struct {
+        std::uint32_t vertex[3], normal[3], surface;
+    } expected[] = {{{0, 1, 2}, {0, 1, 2}, 0}, {{1, 2, 3}, {0, 3, 2}, 1}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Patch& p = s.patches[i];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(p.vertex[k], expected[i].vertex[k]);
+            EXPECT_EQ(p.normal[k], expected[i].normal[k]);
+        }
+        EXPECT_EQ(p.surface, expected[i].surface);
+    }
+}
+
+// Each limit is named in its message, at the line of the object that
+// passes it.
+TEST(PolyrayReader, RefusesAnObjectBeyondALimitAtItsLine) {
+    const std::string patch =
+        "object { patch <0, 0, 0>, <0, 0, 1>, <1, 0, 0>, <0, 0, 1>, <0, 1, "
+        "0>, <0, 0, 1> }\n";
+    const std::string sphere = "object { sphere <0, 0, 0>, 1 }\n";
+    const std::string box = "object { box <0, 0, 0>, <1, 1, 1> }\n";
+    Limits few;
+    few.objects = 2;
+    few.points = 3;
+    few.patches = 2;
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {patch + patch + patch, "scene.pi:3: more than 2 patches"},
+        {sphere + sphere + sphere, "scene.pi:3: more than 2 objects other than patches"},
+        {box + patch + box,
+         "scene.pi:3: more than 3 vertices, centres and axes of objects other than patches"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read_scene(c.text + "viewpoint { }\n", "scene.pi", few).error, c.message);
+    }
 }
 
 TEST(PolyrayReader, ALaterDefinitionOfANameServesTheObjectsAfterIt) {

@@ -129,6 +129,22 @@ TEST_P(FrameZero, FloorIsLitAndCarriesTheSpheresShadowsAndTheSkyIsBlack) {
     EXPECT_GT(sky, 64);
 }
 
+// A fine mesh (about 74 000 patches whose corners are shared and stored
+// once) draws the picture of the native sphere it approximates: outline,
+// shading, highlight and shadows alike.  Meshes of millions of patches are
+// measured in bench/, not here.
+TEST(PolyrayProgram, FineMeshDrawsThePictureOfTheSphereItApproximates) {
+    const Picture sphere = render(frame_zero(false));
+    const Picture mesh = render(frame_zero(true, 48));
+    ASSERT_EQ(mesh.pixels.size(), sphere.pixels.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < mesh.pixels.size(); ++i) {
+        const Rgb a = mesh.pixels[i], b = sphere.pixels[i];
+        differ += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
+    }
+    EXPECT_LT(differ, 10) << "of " << mesh.pixels.size() << " pixels";
+}
+
 INSTANTIATE_TEST_SUITE_P(SphereAs, FrameZero, ::testing::Values(false, true), [](const auto& info) {
     return info.param ? "PatchMesh" : "NativeSphere";
 });
