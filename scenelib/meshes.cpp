@@ -153,11 +153,26 @@ void Writer::sphere_mesh(const Vec4& sphere) {
     }
 }
 
-void torus_point(const Mat4* frame, double a, double b, double major_radius, double minor_radius,
-                 Vec4* position, Vec4* normal) {
+namespace {
+
+// The cosine and sine of one of the torus's angles.
+struct TorusAngle {
+    double c, s;
+};
+TorusAngle torus_angle(double angle) { return {std::cos(angle), std::sin(angle)}; }
+
+// A corner of the torus mesh and its normal.
+struct TorusCorner {
+    Vec4 position, normal;
+};
+
+// torus_point from the cosines and sines of its two angles, which the mesh
+// shares between the corners of a column and of a band edge.
+void torus_point_at(const Mat4& frame, const TorusAngle& a, const TorusAngle& b,
+                    double major_radius, double minor_radius, Vec4* position, Vec4* normal) {
     const double r = minor_radius;
-    const double ca = std::cos(a), sa = std::sin(a);
-    const double cb = std::cos(b), sb = std::sin(b);
+    const double ca = a.c, sa = a.s;
+    const double cb = b.c, sb = b.s;
     const double rho = r * sa + major_radius;
     const Vec4 local{cb * rho, sb * rho, r * ca, 1.0};
     // On the axis (rho = 0) the sweep tangent vanishes, and so does the
@@ -166,8 +181,16 @@ void torus_point(const Mat4* frame, double a, double b, double major_radius, dou
     const Vec4 along_b{sb * (-rho), cb * rho, 0.0, 0.0};
     Vec4 n = vec_cross(along_a, along_b);
     vec_normalize(&n);
-    vec_transform(position, &local, frame);
-    vec_transform(normal, &n, frame);
+    vec_transform(position, &local, &frame);
+    vec_transform(normal, &n, &frame);
+}
+
+}  // namespace
+
+void torus_point(const Mat4* frame, double a, double b, double major_radius, double minor_radius,
+                 Vec4* position, Vec4* normal) {
+    torus_point_at(*frame, torus_angle(a), torus_angle(b), major_radius, minor_radius, position,
+                   normal);
 }
 
 void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
@@ -181,25 +204,37 @@ void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
     const int v = context_.mesh_v;
     const double du = vecmath::two_pi / u;
     const double dv = vecmath::two_pi / v;
-    Vec4 positions[3], normals[3];
+    const auto corner = [&](const TorusAngle& a, const TorusAngle& b) {
+        TorusCorner c;
+        torus_point_at(frame, a, b, major_radius, minor_radius, &c.position, &c.normal);
+        return c;
+    };
     // The angles are running sums, as the corners of neighbouring cells
-    // must come out with the same digits.
+    // must come out with the same digits.  A corner is worked out once for
+    // each column of cells it bounds, from the cosines and sines of the
+    // column's two edges and of the band edges below and above.
     double a = 0.0;
+    TorusAngle left = torus_angle(a);
     for (int i = 0; i < u; ++i) {
+        const TorusAngle right = torus_angle(a + du);
         double b = 0.0;
+        const TorusAngle first = torus_angle(b);
+        TorusCorner left_lower = corner(left, first);
+        TorusCorner right_lower = corner(right, first);
         for (int j = 0; j < v; ++j) {
-            torus_point(&frame, a, b, major_radius, minor_radius, &positions[0], &normals[0]);
-            torus_point(&frame, a, b + dv, major_radius, minor_radius, &positions[1], &normals[1]);
-            torus_point(&frame, a + du, b + dv, major_radius, minor_radius, &positions[2],
-                        &normals[2]);
-            mesh_patch(positions, normals);
-            positions[1] = positions[2];
-            normals[1] = normals[2];
-            torus_point(&frame, a + du, b, major_radius, minor_radius, &positions[2], &normals[2]);
-            mesh_patch(positions, normals);
+            const TorusAngle upper = torus_angle(b + dv);
+            const TorusCorner left_upper = corner(left, upper);
+            const TorusCorner right_upper = corner(right, upper);
+            mesh_patch({left_lower.position, left_upper.position, right_upper.position},
+                       {left_lower.normal, left_upper.normal, right_upper.normal});
+            mesh_patch({left_lower.position, right_upper.position, right_lower.position},
+                       {left_lower.normal, right_upper.normal, right_lower.normal});
+            left_lower = left_upper;
+            right_lower = right_upper;
             b = b + dv;
         }
         a = a + du;
+        left = right;
     }
 }
 

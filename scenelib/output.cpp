@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "scenelib/number_format.h"
+
 namespace scenelib {
 
 std::FILE* output_stream() { return Output(output_context).stream(); }
@@ -22,11 +24,13 @@ struct Conversion {
 // Enough for any "%g" of a double, any 64-bit integer, and their sign.
 constexpr std::size_t number_room = 64;
 
-// std::to_chars in the general format with a precision is defined as C's
-// "%g" in the C locale, so digits, exponent form and "nan"/"inf" match.
+// "%g" is format_g6, C's six digits without printf.  Another precision
+// takes std::to_chars in the general format, defined as C's "%g" in the C
+// locale, so digits, exponent form and "nan"/"inf" match.
 std::size_t put_real(char* at, double value, int precision) {
-    const auto result = std::to_chars(at, at + number_room, value, std::chars_format::general,
-                                      precision < 0 ? 6 : precision);
+    if (precision < 0 || precision == 6) return static_cast<std::size_t>(format_g6(value, at) - at);
+    const auto result =
+        std::to_chars(at, at + number_room, value, std::chars_format::general, precision);
     return static_cast<std::size_t>(result.ptr - at);
 }
 

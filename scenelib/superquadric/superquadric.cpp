@@ -11,35 +11,79 @@ double signed_power(double base, double exponent) {
     return base < 0.0 ? -magnitude : magnitude;
 }
 
+namespace {
+
+// What the point and the normal take from one angle: its cosine and sine
+// and their signed powers, for the point's exponent and for the normal's
+// (two less).  The corners of the mesh share the terms of their column's
+// longitude and of their band edge's latitude, so these are worked out once
+// each; the point and the normal are then the very products, in the very
+// order, that superquadric_point and superquadric_normal form, and every
+// digit is the same.
+struct AngleTerms {
+    double c, s;
+    double c_power, s_power;
+    double c_normal_power, s_normal_power;
+};
+
+AngleTerms angle_terms(double angle, double exponent) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double normal_exponent = 2.0 - exponent;
+    return {c,
+            s,
+            signed_power(c, exponent),
+            signed_power(s, exponent),
+            signed_power(c, normal_exponent),
+            signed_power(s, normal_exponent)};
+}
+
+Vec4 point_from(double radius_x, double radius_y, double radius_z, const AngleTerms& u,
+                const AngleTerms& v) {
+    return {radius_x * v.c_power * u.c_power, radius_y * v.c_power * u.s_power,
+            radius_z * v.s_power, 0.0};
+}
+
+// Near the four principal longitudes an exponent below 2 makes the power
+// of a vanishing cosine or sine blow up; the sphere's direction stands in
+// there.
+bool near_principal_longitude(double lat_exponent, double lon_exponent, const AngleTerms& u) {
+    return (lon_exponent < 2.0 || lat_exponent < 2.0) &&
+           (std::fabs(u.c) < 0.001 || std::fabs(u.s) < 0.001);
+}
+
+Vec4 normal_from(double radius_x, double radius_y, double radius_z, bool sphere_direction,
+                 const AngleTerms& u, const AngleTerms& v) {
+    Vec4 n;
+    if (sphere_direction) {
+        n = {u.c * v.c, u.s * v.c, v.s, 0.0};
+    } else {
+        n = {v.c_normal_power * u.c_normal_power / radius_x,
+             v.c_normal_power * u.s_normal_power / radius_y, v.s_normal_power / radius_z, 0.0};
+    }
+    vec_normalize(&n);
+    return n;
+}
+
+}  // namespace
+
 void superquadric_point(double radius_x, double radius_y, double radius_z, double lat_exponent,
                         double lon_exponent, double u, double v, Vec4* result) {
-    const double cu = std::cos(u), su = std::sin(u);
-    const double cv = std::cos(v), sv = std::sin(v);
-    result->x = radius_x * signed_power(cv, lat_exponent) * signed_power(cu, lon_exponent);
-    result->y = radius_y * signed_power(cv, lat_exponent) * signed_power(su, lon_exponent);
-    result->z = radius_z * signed_power(sv, lat_exponent);
+    const Vec4 p = point_from(radius_x, radius_y, radius_z, angle_terms(u, lon_exponent),
+                              angle_terms(v, lat_exponent));
+    result->x = p.x;
+    result->y = p.y;
+    result->z = p.z;
 }
 
 void superquadric_normal(double radius_x, double radius_y, double radius_z, double lat_exponent,
                          double lon_exponent, double u, double v, Vec4* result) {
-    const double cu = std::cos(u), su = std::sin(u);
-    const double cv = std::cos(v), sv = std::sin(v);
-    // Near the four principal longitudes an exponent below 2 makes the
-    // power of a vanishing cosine or sine blow up; the sphere's direction
-    // stands in there.
-    if ((lon_exponent < 2.0 || lat_exponent < 2.0) &&
-        (std::fabs(cu) < 0.001 || std::fabs(su) < 0.001)) {
-        result->x = cu * cv;
-        result->y = su * cv;
-        result->z = sv;
-    } else {
-        const double m1 = 2.0 - lat_exponent;
-        const double m2 = 2.0 - lon_exponent;
-        result->x = signed_power(cv, m1) * signed_power(cu, m2) / radius_x;
-        result->y = signed_power(cv, m1) * signed_power(su, m2) / radius_y;
-        result->z = signed_power(sv, m1) / radius_z;
-    }
-    vec_normalize(result);
+    const AngleTerms along_u = angle_terms(u, lon_exponent);
+    const Vec4 n = normal_from(radius_x, radius_y, radius_z,
+                               near_principal_longitude(lat_exponent, lon_exponent, along_u),
+                               along_u, angle_terms(v, lat_exponent));
+    result->x = n.x;
+    result->y = n.y;
+    result->z = n.z;
 }
 
 void Writer::superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
@@ -49,45 +93,60 @@ void Writer::superquadric(const Vec4& center, double radius_x, double radius_y, 
     const double du = vecmath::two_pi / columns;
     const double dv = vecmath::pi / bands;
 
-    Vec4 positions[3] = {};
-    Vec4 normals[3] = {};
-    // Every corner is computed afresh from its two angles; nothing of the
-    // grid is kept, so the memory used does not grow with the resolution.
-    auto corner = [&](int slot, double u, double v) {
-        superquadric_point(radius_x, radius_y, radius_z, lat_exponent, lon_exponent, u, v,
-                           &positions[slot]);
-        positions[slot].x += center.x;
-        positions[slot].y += center.y;
-        positions[slot].z += center.z;
-        superquadric_normal(radius_x, radius_y, radius_z, lat_exponent, lon_exponent, u, v,
-                            &normals[slot]);
+    // One edge of the column being written: its longitude's terms, and its
+    // corner and normal at the band edge last worked out.  Only the two
+    // edges are kept, so the memory used does not grow with the
+    // resolution; a corner is worked out once for each column it bounds
+    // instead of once for each patch it belongs to.
+    struct Edge {
+        AngleTerms terms;
+        bool sphere_direction;
+        Vec4 position, normal;
+    };
+    const auto edge_at = [&](double u) {
+        const AngleTerms terms = angle_terms(u, lon_exponent);
+        return Edge{terms, near_principal_longitude(lat_exponent, lon_exponent, terms), {}, {}};
+    };
+    const auto corner = [&](Edge& edge, const AngleTerms& v) {
+        edge.position = point_from(radius_x, radius_y, radius_z, edge.terms, v);
+        edge.position.x += center.x;
+        edge.position.y += center.y;
+        edge.position.z += center.z;
+        edge.normal =
+            normal_from(radius_x, radius_y, radius_z, edge.sphere_direction, edge.terms, v);
     };
 
     // The angles are running sums, not index times step: the corners of
-    // the last column and band are the accumulated values.
+    // the last column and band are the accumulated values, and a corner
+    // shared by neighbouring cells is the same value in both.
     double u = 0.0;
+    Edge left = edge_at(u);
     for (int i = 0; i < columns; ++i) {
+        Edge right = edge_at(u + du);
         double v = -vecmath::half_pi;
+        const AngleTerms south = angle_terms(v, lat_exponent);
+        corner(left, south);
+        corner(right, south);
         for (int j = 0; j < bands; ++j) {
-            corner(0, u, v);
-            corner(1, u, v + dv);
+            const AngleTerms upper = angle_terms(v + dv, lat_exponent);
+            const Edge left_lower = left, right_lower = right;
+            corner(left, upper);
             if (j == bands - 1) {
                 // The north band: the half that would fall onto the pole is left out.
-                corner(2, u + du, v);
-                mesh_patch(positions, normals);
+                mesh_patch({left_lower.position, left.position, right_lower.position},
+                           {left_lower.normal, left.normal, right_lower.normal});
             } else {
-                corner(2, u + du, v + dv);
-                mesh_patch(positions, normals);
-                if (j > 0) {
-                    positions[1] = positions[2];
-                    normals[1] = normals[2];
-                    corner(2, u + du, v);
-                    mesh_patch(positions, normals);
-                }
+                corner(right, upper);
+                mesh_patch({left_lower.position, left.position, right.position},
+                           {left_lower.normal, left.normal, right.normal});
+                if (j > 0)
+                    mesh_patch({left_lower.position, right.position, right_lower.position},
+                               {left_lower.normal, right.normal, right_lower.normal});
             }
             v = v + dv;
         }
         u = u + du;
+        left = right;
     }
 }
 
