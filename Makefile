@@ -3,6 +3,7 @@
 #   make test   builds and runs every test, then again under the sanitizers
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -50,6 +51,11 @@ sanitize:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
+	@# Writers in many threads at once under ThreadSanitizer: only that test's program.
+	cmake -S . -B $(TSAN_BUILD) -DSCENELIB_TESTS=ON "-DCMAKE_CXX_FLAGS=-fsanitize=thread -g" \
+	    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target scenelib_thread_tests
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -R '^SceneWriterThreads\.' --output-on-failure
 
 # Release build without sanitizers; bench/ defines what run_benchmarks runs.
 bench:
@@ -66,4 +72,4 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build $(FUZZ_BUILD) --target run_fuzzers
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) run
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) run

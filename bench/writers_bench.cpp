@@ -3,7 +3,9 @@
 // same fragments (one fprintf each) and against two ceilings measured on
 // the same bytes: fwrite of the finished text and std::to_chars of the same
 // doubles.  The format none gives the cost of the mesh arithmetic alone.
-// After the benchmarks a summary prints the ratios.
+// The same meshes through a SceneWriter show what the object costs against
+// the module-wide functions.  After the benchmarks a summary prints the
+// ratios.
 //
 // Every case is prepared once, outside the timing: the library writes the
 // mesh into memory, the mesh is computed again from the public point and
@@ -103,6 +105,29 @@ void write_with_library(const MeshCase& c) {
     }
 }
 
+// The same case through a writer object of its own.
+scenelib::SceneWriter case_writer(const MeshCase& c, std::FILE* stream) {
+    scenelib::SceneWriter writer(stream, c.format);
+    writer.set_mesh_resolution(c.resolution, c.resolution);
+    writer.set_surface_name(surface_name);
+    return writer;
+}
+
+void write_with_object(const MeshCase& c, scenelib::SceneWriter& writer) {
+    switch (c.mesh) {
+    case Mesh::superquadric:
+        writer.superquadric(superquadric_centre, superquadric_size, superquadric_size,
+                            superquadric_size, lat_exponent, lon_exponent);
+        break;
+    case Mesh::sphere:
+        writer.sphere(sphere, true);
+        break;
+    case Mesh::torus:
+        writer.torus(torus_center, torus_axis, torus_major, torus_minor, true);
+        break;
+    }
+}
+
 void record_mesh(const MeshCase& c, FragmentLog& log) {
     const auto add = [&log](const Vec4* vertices, const Vec4* normals) {
         log.add_patch(vertices, normals);
@@ -171,6 +196,13 @@ Prepared prepare(const MeshCase& c) {
         {"the to_chars replay", &FragmentLog::replay_to_chars},
     };
     prepared.error = first_difference(library, log.text(), "the recorded mesh");
+    if (prepared.error.empty()) {
+        prepared.error = first_difference(library, captured([&](std::FILE* memory) {
+                                              scenelib::SceneWriter writer = case_writer(c, memory);
+                                              write_with_object(c, writer);
+                                          }),
+                                          "the SceneWriter's text");
+    }
     for (const auto& entry : replays) {
         if (!prepared.error.empty()) break;
         const auto replay = entry.second;
@@ -205,7 +237,11 @@ void count_work(benchmark::State& state, const Prepared& prepared) {
     state.SetBytesProcessed(iterations * static_cast<std::int64_t>(prepared.bytes));
 }
 
-void run_writer(benchmark::State& state, MeshCase c) {
+// Times one case: start(sink) prepares the writing on the sink and returns
+// what writes the mesh, which each iteration calls on the sink started
+// afresh.
+template <class Start>
+void time_case(benchmark::State& state, const MeshCase& c, Start start) {
     const Prepared& prepared = prepared_case(c);
     if (!prepared.error.empty()) {
         state.SkipWithError(prepared.error.c_str());
@@ -213,33 +249,37 @@ void run_writer(benchmark::State& state, MeshCase c) {
     }
     std::FILE* sink = open_sink(state);
     if (sink == nullptr) return;
-    select_case(c, sink);
-    for (auto _ : state) {
-        std::rewind(sink);
-        write_with_library(c);
-        std::fflush(sink);
+    {
+        auto write = start(sink);
+        for (auto _ : state) {
+            std::rewind(sink);
+            write();
+            std::fflush(sink);
+        }
     }
-    scenelib::set_output_stream(nullptr);
     std::fclose(sink);
     count_work(state, prepared);
 }
 
+void run_writer(benchmark::State& state, MeshCase c) {
+    time_case(state, c, [&c](std::FILE* sink) {
+        select_case(c, sink);
+        return [&c] { write_with_library(c); };
+    });
+    scenelib::set_output_stream(nullptr);
+}
+
+void run_object(benchmark::State& state, MeshCase c) {
+    time_case(state, c, [&c](std::FILE* sink) {
+        return [&c, writer = case_writer(c, sink)]() mutable { write_with_object(c, writer); };
+    });
+}
+
 void run_replay(benchmark::State& state, MeshCase c,
                 void (FragmentLog::*replay)(std::FILE*) const) {
-    const Prepared& prepared = prepared_case(c);
-    if (!prepared.error.empty()) {
-        state.SkipWithError(prepared.error.c_str());
-        return;
-    }
-    std::FILE* sink = open_sink(state);
-    if (sink == nullptr) return;
-    for (auto _ : state) {
-        std::rewind(sink);
-        (prepared.log.*replay)(sink);
-        std::fflush(sink);
-    }
-    std::fclose(sink);
-    count_work(state, prepared);
+    time_case(state, c, [&c, replay](std::FILE* sink) {
+        return [&log = prepared_case(c).log, replay, sink] { (log.*replay)(sink); };
+    });
 }
 
 const std::pair<const char*, void (FragmentLog::*)(std::FILE*) const> replay_engines[] = {
@@ -281,6 +321,7 @@ void register_cases() {
     for (const MeshCase& c : all_cases()) {
         const std::string label = case_label(c);
         timing(benchmark::RegisterBenchmark((label + "/writer").c_str(), run_writer, c));
+        timing(benchmark::RegisterBenchmark((label + "/object").c_str(), run_object, c));
         if (c.format == SceneFormat::none) continue;
         for (const auto& [engine, replay] : replay_engines)
             timing(benchmark::RegisterBenchmark((label + "/" + engine).c_str(), run_replay, c,
@@ -303,8 +344,9 @@ std::string ratio(double numerator, double denominator) {
 void print_summary(const bench::RunCollector& runs) {
     std::printf(
         "\nSummary: the writer's speed over each replay's (same bytes, same stream)\n"
-        "%-28s %10s %7s %8s %7s %7s %8s %6s %6s\n",
-        "case", "patches/s", "MB/s", "fprintf", "fwrite", "block", "to_chars", "arith", "path");
+        "%-28s %10s %7s %8s %7s %7s %8s %6s %6s %6s\n",
+        "case", "patches/s", "MB/s", "fprintf", "fwrite", "block", "to_chars", "arith", "path",
+        "object");
     for (const MeshCase& c : all_cases()) {
         const std::string label = case_label(c);
         const auto speed = [&](const std::string& benchmark) {
@@ -315,9 +357,10 @@ void print_summary(const bench::RunCollector& runs) {
             std::printf("%-28s (did not run)\n", label.c_str());
             continue;
         }
+        const std::string object = ratio(speed(label + "/object"), writer);
         if (c.format == SceneFormat::none) {
-            std::printf("%-28s %10.0f %7s   the mesh arithmetic alone\n", label.c_str(), writer,
-                        "-");
+            std::printf("%-28s %10.0f %7s   the mesh arithmetic alone %34s\n", label.c_str(),
+                        writer, "-", object.c_str());
             continue;
         }
         const double megabytes = runs.counter(label + "/writer", "bytes_per_second") / 1e6;
@@ -326,17 +369,18 @@ void print_summary(const bench::RunCollector& runs) {
         // Seconds per patch of the output path alone.
         const double path = arithmetic > writer ? 1.0 / writer - 1.0 / arithmetic : 0.0;
         const double fprintf_time = replay("fprintf") > 0.0 ? 1.0 / replay("fprintf") : 0.0;
-        std::printf("%-28s %10.0f %7.1f %8s %7s %7s %8s %6s %6s\n", label.c_str(), writer,
+        std::printf("%-28s %10.0f %7.1f %8s %7s %7s %8s %6s %6s %6s\n", label.c_str(), writer,
                     megabytes, ratio(writer, replay("fprintf")).c_str(),
                     ratio(writer, replay("fwrite")).c_str(),
                     ratio(writer, replay("fwrite_block")).c_str(),
                     ratio(writer, replay("to_chars")).c_str(), ratio(writer, arithmetic).c_str(),
-                    ratio(fprintf_time, path).c_str());
+                    ratio(fprintf_time, path).c_str(), object.c_str());
     }
     std::printf(
         "(ratios: the writer's patches per second over the replay's; arith: the share of the\n"
         " writer's time spent on the mesh alone; path: the writer's output path, its time less\n"
-        " the arithmetic, against the fprintf replay)\n");
+        " the arithmetic, against the fprintf replay; object: a SceneWriter's speed over the\n"
+        " module-wide functions)\n");
 }
 
 }  // namespace

@@ -119,12 +119,9 @@ void Writer::sphere_mesh(const Vec4& sphere) {
     const int u = context_.mesh_u;
     const int v = context_.mesh_v;
     CubeFaceGrid grid;
-    if (!grid.allocate(u, v)) {
-        // Reported once the partial tables are released, before any patch
-        // of this sphere was written.
-        grid = CubeFaceGrid();
-        out_.fail_on_stderr("Failed to allocate polygon data\n");
-    }
+    // Before any patch of this sphere is written; the partial tables are
+    // released as the failure leaves.
+    if (!grid.allocate(u, v)) out_.fail_on_stderr("Failed to allocate polygon data\n");
     fill_face(grid, u, v);
     const auto triangle = [&](const Vec4& p0, const Vec4& p1, const Vec4& p2) {
         const Vec4 normals[3] = {

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "scenelib/number_format.h"
@@ -47,9 +46,9 @@ long long truncated(double value) {
     return static_cast<long long>(value);
 }
 
-// Where a fragment's text goes: a std::string, or a fixed buffer on the
-// stack that is handed to a stream.  The stream sink allocates nothing, so
-// the messages of the writers that stop on exhausted memory still get out.
+// Where a fragment's text goes: a std::string, a writer's buffer, or a
+// message of fixed size.  Only the first allocates, so the messages of the
+// writers that stop on exhausted memory still get out.
 class StringSink {
 public:
     explicit StringSink(std::string& out) : out_(out) {}
@@ -60,37 +59,37 @@ private:
     std::string& out_;
 };
 
-class StreamSink {
+class OutputSink {
 public:
-    explicit StreamSink(std::FILE* stream) : stream_(stream) {}
-    StreamSink(const StreamSink&) = delete;
-    StreamSink& operator=(const StreamSink&) = delete;
-    ~StreamSink() { flush(); }
+    explicit OutputSink(Output& out) : out_(out) {}
+    void append(const char* text, std::size_t length) { out_.append(text, length); }
+    void fill(char c, std::size_t count) {
+        for (; count > 0; --count) out_.append(&c, 1);
+    }
 
+private:
+    Output& out_;
+};
+
+// Keeps what fits and a terminating NUL.
+class MessageSink {
+public:
+    MessageSink(char* buffer, std::size_t size) : buffer_(buffer), room_(size - 1) {
+        buffer_[0] = '\0';
+    }
     void append(const char* text, std::size_t length) {
-        while (length > 0) {
-            if (used_ == sizeof buffer_) flush();
-            const std::size_t part = std::min(length, sizeof buffer_ - used_);
-            std::memcpy(buffer_ + used_, text, part);
-            used_ += part;
-            text += part;
-            length -= part;
-        }
+        const std::size_t part = std::min(length, room_ - used_);
+        std::memcpy(buffer_ + used_, text, part);
+        used_ += part;
+        buffer_[used_] = '\0';
     }
     void fill(char c, std::size_t count) {
         for (; count > 0; --count) append(&c, 1);
     }
 
 private:
-    // Every fragment the writers emit fits, so each reaches the stream in
-    // one fwrite; only a caller's very long surface name takes more.
-    void flush() {
-        if (used_ > 0) std::fwrite(buffer_, 1, used_, stream_);
-        used_ = 0;
-    }
-
-    std::FILE* stream_;
-    char buffer_[1024];
+    char* buffer_;
+    std::size_t room_;
     std::size_t used_ = 0;
 };
 
@@ -170,22 +169,31 @@ void format_append(std::string& out, const char* format, const FormatArg* args, 
     format_into(sink, format, args, count);
 }
 
-void write_fragment(std::FILE* stream, const char* format, const FormatArg* args,
-                    std::size_t count) {
-    StreamSink sink(stream);
+void Output::append(const char* text, std::size_t length) {
+    while (length > 0) {
+        if (used_ == sizeof buffer_) flush();
+        const std::size_t part = std::min(length, sizeof buffer_ - used_);
+        std::memcpy(buffer_ + used_, text, part);
+        used_ += part;
+        text += part;
+        length -= part;
+    }
+}
+
+void Output::flush() {
+    if (used_ > 0) std::fwrite(buffer_, 1, used_, stream());
+    used_ = 0;
+}
+
+void Output::append_fragment(const char* format, const FormatArg* args, std::size_t count) {
+    OutputSink sink(*this);
     format_into(sink, format, args, count);
 }
 
-void Output::fail_with(const char* format, const FormatArg* args, std::size_t count) {
-    std::FILE* scene = stream();
-    write_fragment(scene, format, args, count);
-    if (scene != stderr) write_fragment(stderr, format, args, count);
-    std::exit(1);
-}
-
-void Output::fail_on_stderr(const char* message) {
-    write_fragment(stderr, message, nullptr, 0);
-    std::exit(1);
+Failure::Failure(bool stderr_only, const char* format, const FormatArg* args, std::size_t count)
+    : stderr_only_(stderr_only) {
+    MessageSink sink(message_, sizeof message_);
+    format_into(sink, format, args, count);
 }
 
 }  // namespace scenelib

@@ -4,8 +4,8 @@
 // Writers say what to write as a fragment: a format string in the printf
 // subset "%g", "%d", "%s" (with an optional '0' flag, width and precision)
 // and its arguments.  The fragment is formatted here, always in the C
-// locale ('.' as the decimal point, no grouping), and handed to the stream
-// with one fwrite.
+// locale ('.' as the decimal point, no grouping), into the writer's buffer,
+// which goes to the stream with one fwrite when the call ends.
 #pragma once
 
 #include <cstdint>
@@ -62,11 +62,6 @@ private:
 // a missing argument writes nothing.
 void format_append(std::string& out, const char* format, const FormatArg* args, std::size_t count);
 
-// Formats one fragment in a buffer on the stack, without touching the heap,
-// and writes it to stream with a single fwrite.
-void write_fragment(std::FILE* stream, const char* format, const FormatArg* args,
-                    std::size_t count);
-
 // How a format spells the pieces every statement is made of.
 struct Syntax {
     // A vector, e.g. "<%g, %g, %g>".
@@ -79,21 +74,46 @@ struct Syntax {
     const char* surface_reference;
 };
 
-// Where the writers of one scene put their text: the stream, and the
-// current surface name the statements refer to.
+// Why a call cannot go on.  The message is kept in the object itself, so
+// that it can be made and reported when the heap is exhausted; the layer
+// that was called catches it, drops the call's text and reports it (the
+// module-wide functions on the streams, a SceneWriter as a SceneError).
+class Failure {
+public:
+    Failure(bool stderr_only, const char* format, const FormatArg* args, std::size_t count);
+
+    // The whole message, ending in a newline.
+    const char* message() const { return message_; }
+    // Whether the module-wide functions print it on standard error only,
+    // not also on the scene's stream.
+    bool stderr_only() const { return stderr_only_; }
+
+private:
+    bool stderr_only_;
+    char message_[256];
+};
+
+// Where the writers of one scene put their text: the stream, the text of
+// the current call, and the current surface name the statements refer to.
+// The text is kept until the call ends (flush) and dropped when it fails
+// (discard), so a failing call writes nothing; a call longer than the
+// buffer, a large mesh, goes out in pieces of its size, so that memory
+// stays flat.
 class Output {
 public:
     explicit Output(OutputContext& context) : context_(context) {}
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
 
     std::FILE* stream() const { return context_.stream != nullptr ? context_.stream : stdout; }
     // The current surface, or null for none.
     const char* surface_name() const { return context_.surface_name; }
 
-    void emit(const char* text) { write_fragment(stream(), text, nullptr, 0); }
+    void emit(const char* text) { append_fragment(text, nullptr, 0); }
     template <class... Args>
     void emit(const char* format, const Args&... args) {
         const FormatArg list[] = {FormatArg(args)...};
-        write_fragment(stream(), format, list, sizeof...(Args));
+        append_fragment(format, list, sizeof...(Args));
     }
     // A fragment with the three coordinates x, y, z of v.
     void emit_xyz(const char* format, const Vec4& v) { emit(format, v.x, v.y, v.z); }
@@ -118,22 +138,35 @@ public:
             emit(reference, context_.surface_name);
     }
 
-    // Ends the run: the message goes to the scene's stream and, when that is
-    // not standard error, to standard error as well, so whoever runs the
-    // program sees why it stopped; then exit status 1.
+    // Hands the text kept so far to the stream with one fwrite.
+    void flush();
+    // Drops the text kept so far.
+    void discard() { used_ = 0; }
+    // Appends text as it is, through the buffer.
+    void append(const char* text, std::size_t length);
+
+    // The call cannot go on: throws a Failure whose message the
+    // module-wide functions print on the scene's stream and, when that is
+    // not standard error, on standard error too.
     template <class... Args>
     [[noreturn]] void fail(const char* format, const Args&... args) {
         const FormatArg list[] = {FormatArg(args)...};
-        fail_with(format, list, sizeof...(Args));
+        throw Failure(false, format, list, sizeof...(Args));
     }
-    [[noreturn]] void fail(const char* message) { fail_with(message, nullptr, 0); }
-    // Ends the run with the message on standard error only; exit status 1.
-    [[noreturn]] void fail_on_stderr(const char* message);
+    [[noreturn]] void fail(const char* message) { throw Failure(false, message, nullptr, 0); }
+    // The same, printed on standard error only.
+    [[noreturn]] void fail_on_stderr(const char* message) {
+        throw Failure(true, message, nullptr, 0);
+    }
 
 private:
-    [[noreturn]] void fail_with(const char* format, const FormatArg* args, std::size_t count);
+    void append_fragment(const char* format, const FormatArg* args, std::size_t count);
 
     OutputContext& context_;
+    // Large enough for every statement but the meshes and very long
+    // polygons or surface names.
+    char buffer_[8192];
+    std::size_t used_ = 0;
 };
 
 }  // namespace scenelib

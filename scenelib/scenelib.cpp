@@ -1,4 +1,8 @@
-// The module-wide functions: one writer over the module-wide context.
+// The module-wide functions: a thin layer over one writer on the
+// module-wide context.
+#include <cstdlib>
+#include <cstring>
+
 #include "scenelib/writer.h"
 
 namespace scenelib {
@@ -10,8 +14,27 @@ OutputContext output_context = {
 namespace {
 
 Writer& module_writer() {
-    static Writer writer(output_context);
+    static Writer writer(output_context, Writer::Names::kept);
     return writer;
+}
+
+// Runs one call on the module-wide writer: its text goes to the stream
+// when it is done.  A call that cannot go on writes none of its text; its
+// message goes to the stream and, when that is not standard error, to
+// standard error as well (or to standard error only, as the failure
+// says), so whoever runs the program sees why it stopped; then the run
+// ends with status 1.
+template <class Call>
+void run(Call&& call) {
+    Writer& writer = module_writer();
+    writer.run(call, [&writer](const Failure& failure) {
+        const char* message = failure.message();
+        std::FILE* scene = writer.out().stream();
+        if (!failure.stderr_only()) std::fwrite(message, 1, std::strlen(message), scene);
+        if (failure.stderr_only() || scene != stderr)
+            std::fwrite(message, 1, std::strlen(message), stderr);
+        std::exit(1);
+    });
 }
 
 }  // namespace
@@ -35,57 +58,71 @@ void set_mesh_resolution(std::int16_t u, std::int16_t v) {
 
 void write_viewpoint(const Vec4* from, const Vec4* at, Vec4* up, double angle, double aspect,
                      double hither, std::int16_t x_res, std::int16_t y_res) {
-    *up = module_writer().viewpoint({*from, *at, *up, angle, aspect, hither, x_res, y_res});
+    run([&](Writer& w) {
+        *up = w.viewpoint({*from, *at, *up, angle, aspect, hither, x_res, y_res});
+    });
 }
 
-void write_light(const Light* light) { module_writer().light(*light); }
+void write_light(const Light* light) {
+    run([&](Writer& w) { w.light(*light); });
+}
 
-void write_background(const Vec4* color) { module_writer().background(*color); }
+void write_background(const Vec4* color) {
+    run([&](Writer& w) { w.background(*color); });
+}
 
 void write_surface(const Vec4* color, double ambient, double diffuse, double reflection,
                    double specular, double highlight_angle, double transmission, double ior) {
-    module_writer().surface(*color, ambient, diffuse, reflection, specular, highlight_angle,
-                            transmission, ior);
+    run([&](Writer& w) {
+        w.surface(*color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
+                  ior);
+    });
 }
 
 void write_polygon(std::int16_t vertex_count, const Vec4* vertices) {
-    module_writer().polygon(vertex_count, vertices);
+    run([&](Writer& w) { w.polygon(vertex_count, vertices); });
 }
 
 void write_patch(std::int16_t vertex_count, const Vec4* vertices, const Vec4* normals) {
-    module_writer().patch(vertex_count, vertices, normals);
+    run([&](Writer& w) { w.patch(vertex_count, vertices, normals); });
 }
 
 void write_cone(Vec4* base, Vec4* apex, std::int16_t approximate) {
-    module_writer().cone(*base, *apex, approximate != 0);
+    run([&](Writer& w) { w.cone(*base, *apex, approximate != 0); });
 }
 
 void write_cone_mesh(const Vec4* base, const Vec4* apex) {
-    module_writer().cone_mesh(*base, *apex);
+    run([&](Writer& w) { w.cone_mesh(*base, *apex); });
 }
 
 void write_box(const Vec4* corner1, const Vec4* corner2) {
-    module_writer().box(*corner1, *corner2);
+    run([&](Writer& w) { w.box(*corner1, *corner2); });
 }
 
 void write_sphere(const Vec4* sphere, std::int16_t approximate) {
-    module_writer().sphere(*sphere, approximate != 0);
+    run([&](Writer& w) { w.sphere(*sphere, approximate != 0); });
 }
 
-void write_sphere_mesh(const Vec4* sphere) { module_writer().sphere_mesh(*sphere); }
+void write_sphere_mesh(const Vec4* sphere) {
+    run([&](Writer& w) { w.sphere_mesh(*sphere); });
+}
 
 void write_torus(const Vec4* center, Vec4* normal, double major_radius, double minor_radius,
                  std::int16_t approximate) {
-    module_writer().torus(*center, *normal, major_radius, minor_radius, approximate != 0);
+    run([&](Writer& w) {
+        w.torus(*center, *normal, major_radius, minor_radius, approximate != 0);
+    });
 }
 
 void write_torus_mesh(const Vec4* center, Vec4* normal, double major_radius, double minor_radius) {
-    module_writer().torus_mesh(*center, *normal, major_radius, minor_radius);
+    run([&](Writer& w) { w.torus_mesh(*center, *normal, major_radius, minor_radius); });
 }
 
 void write_superquadric(const Vec4* center, double radius_x, double radius_y, double radius_z,
                         double lat_exponent, double lon_exponent) {
-    module_writer().superquadric(*center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
+    run([&](Writer& w) {
+        w.superquadric(*center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
+    });
 }
 
 }  // namespace scenelib

@@ -1,20 +1,32 @@
 // scenelib: writes ray-tracing scenes as text in eight renderer formats.
 //
-// The library has no objects and no handles.  One module-wide output
-// context says where text goes (a caller's FILE*), in which format, which
-// named surface the next primitives refer to and how finely curved
-// primitives are cut into triangles.  The four setters change it; every
-// writer reads it at each call and writes its text at once.  Numbers are
-// written as C "%g" (six significant digits) in the C locale whatever
-// locale the host program has selected; counts as "%d".
+// Two ways to write a scene, the same text either way:
 //
-// A writer that cannot go on writes one line and ends the process with
-// status 1; no writer returns a status.  The library never opens, flushes
-// or closes a stream.
+// - A SceneWriter (below) is one scene: its stream, format, current
+//   surface name, surface counter and mesh resolution are its own.  Its
+//   members take vectors by value or reference, and a call that cannot go
+//   on throws a SceneError and writes nothing of itself.  Pick it for new
+//   code, for several scenes at once (one writer per scene, one thread
+//   each if need be) and wherever the program must survive a bad call.
+// - The module-wide functions (write_viewpoint, ... further down) share
+//   one module-wide writer whose setters change it for every later call;
+//   a call that cannot go on writes one line and ends the process with
+//   status 1.  They suit a program that writes one scene at a time on one
+//   thread and keeps its surface names running across scenes, as the
+//   animation driver does.  They are not safe to call from two threads.
+//
+// Numbers are written as C "%g" (six significant digits) in the C locale
+// whatever locale the host program has selected; counts as "%d".  Each
+// call hands its text to the stream when it ends (a large mesh in pieces
+// as it goes); the library never opens, flushes or closes a stream.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "vecmath/vecmath.h"
 
@@ -64,6 +76,89 @@ struct Light {
     double x, y, z, intensity;
 };
 
+// --- The writer object ---------------------------------------------------
+
+// Why a SceneWriter call could not go on: what() is the message the
+// module-wide functions print for the same fault, without its newline.
+class SceneError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One scene written on one stream.  Each member writes what the
+// module-wide function of the same name (write_...) writes, with the
+// differences said here.  Nothing mutable is shared between two writers:
+// two threads may each use their own.  A writer may be moved, not copied;
+// one moved from may only be assigned to or destroyed.
+class SceneWriter {
+public:
+    // stream is not owned and never closed; null stands for standard
+    // output.  Throws a SceneError for a format code the library does not
+    // know.  Initially no surface name and a mesh resolution of 4 by 4;
+    // the surface counter starts at 0 (txt000) for each writer.
+    SceneWriter(std::FILE* stream, SceneFormat format);
+    ~SceneWriter();
+    SceneWriter(SceneWriter&&) noexcept;
+    SceneWriter& operator=(SceneWriter&&) noexcept;
+
+    SceneFormat format() const;
+    // Throws a SceneError for a code the library does not know.
+    void set_format(SceneFormat format);
+    // A copy is kept; empty for no current surface.
+    void set_surface_name(std::string name);
+    const std::string& surface_name() const;
+    // Each of u and v from 1 to 32767; anything else throws a SceneError.
+    void set_mesh_resolution(int u, int v);
+    int mesh_u() const;
+    int mesh_v() const;
+
+    // Returns the up vector written: in the POV-Ray formats the one the
+    // camera was built with (length 2 tan(angle/2)), elsewhere up itself.
+    Vec4 viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, double angle, double aspect,
+                   double hither, int x_res, int y_res);
+    void light(const Light& light);
+    void background(const Vec4& color);
+    // Returns the generated name, which becomes the current surface name,
+    // or "" (and no current surface) where the format names no surfaces.
+    std::string surface(const Vec4& color, double ambient, double diffuse, double reflection,
+                        double specular, double highlight_angle, double transmission, double ior);
+    // A negative count, or corners missing for a positive one, throws a
+    // SceneError.
+    void polygon(int vertex_count, const Vec4* vertices);
+    void polygon(const std::vector<Vec4>& vertices);
+    // Also throws where the format's patch is a triangle and the count is
+    // not 3, and when the two vectors differ in size.
+    void patch(int vertex_count, const Vec4* vertices, const Vec4* normals);
+    void patch(const std::vector<Vec4>& vertices, const std::vector<Vec4>& normals);
+    // base and apex are only read: in POV-Ray 1.0 the narrower end is
+    // written as the base whichever it is.
+    void cone(const Vec4& base, const Vec4& apex, bool approximate = false);
+    void cone_mesh(const Vec4& base, const Vec4& apex);
+    void box(const Vec4& corner1, const Vec4& corner2);
+    // center x, y, z, radius w.
+    void sphere(const Vec4& sphere, bool approximate = false);
+    void sphere_mesh(const Vec4& sphere);
+    // normal is only read: the mesh uses it made unit, the native tori
+    // write it as given.  A mesh about an axis shorter than 1e-8 throws.
+    void torus(const Vec4& center, const Vec4& normal, double major_radius, double minor_radius,
+               bool approximate = false);
+    void torus_mesh(const Vec4& center, const Vec4& normal, double major_radius,
+                    double minor_radius);
+    void superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                      double lat_exponent, double lon_exponent);
+
+private:
+    struct State;
+    template <class Call>
+    void run(Call&& call);
+
+    std::unique_ptr<State> state_;
+};
+
+// --- The module-wide functions -------------------------------------------
+// One module-wide writer: a writer that cannot go on writes one line and
+// ends the process with status 1; no writer returns a status.
+
 // --- Setters -------------------------------------------------------------
 // Initially: standard output, POV-Ray 1.0, no surface name, resolution 4 by 4.
 
@@ -107,7 +202,7 @@ void write_polygon(std::int16_t vertex_count, const Vec4* vertices);
 // formats end the run with a message when vertex_count is not 3.
 void write_patch(std::int16_t vertex_count, const Vec4* vertices, const Vec4* normals);
 
-// A cone, truncated cone or cylinder from the base circle (centre x, y, z,
+// A cone, truncated cone or cylinder from the base circle (center x, y, z,
 // radius w) to the apex circle, with open ends.  approximate != 0 writes
 // the band of patches of write_cone_mesh in every format.  In POV-Ray 1.0
 // the caller's two records come back exchanged when apex is the narrower.
@@ -118,7 +213,7 @@ void write_cone_mesh(const Vec4* base, const Vec4* apex);
 // An axis-aligned box from two opposite corners, used as given.
 void write_box(const Vec4* corner1, const Vec4* corner2);
 
-// A sphere (centre x, y, z, radius w).  approximate != 0, or the format
+// A sphere (center x, y, z, radius w).  approximate != 0, or the format
 // none, writes the cube-sphere mesh of write_sphere_mesh.
 void write_sphere(const Vec4* sphere, std::int16_t approximate);
 // 12 * mesh_u * mesh_v patches with exact normals.

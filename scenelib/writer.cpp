@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace scenelib {
 
@@ -43,9 +44,14 @@ void Writer::background(const Vec4& color) {
     if (const FormatRow* format = row()) format->statements.background(out_, color);
 }
 
+void Writer::set_own_surface_name(std::string name) {
+    own_name_ = std::move(name);
+    context_.surface_name = own_name_.empty() ? nullptr : own_name_.c_str();
+}
+
 // A fresh name for the next definition, unique for the writer's life:
 // txt000 to txt999, then every digit of the counter (txt1000, ...) rather
-// than six characters that would repeat txt100.  Each name is a node of
+// than six characters that would repeat txt100.  A kept name is a node of
 // its own, so a later name never moves an earlier one that a primitive may
 // still refer to.
 const char* Writer::generate_name() {
@@ -54,12 +60,15 @@ const char* Writer::generate_name() {
         scratch_.clear();
         const FormatArg arg(counter);
         format_append(scratch_, "txt%03d", &arg, 1);
-        names_.emplace_front(scratch_);
+        if (names_kept_)
+            names_.emplace_front(scratch_);
+        else
+            own_name_ = scratch_;
     } catch (const std::bad_alloc&) {
         out_.fail("Failed to allocate texture name %d\n", counter);
     }
     ++context_.surface_counter;
-    return names_.front().c_str();
+    return names_kept_ ? names_.front().c_str() : own_name_.c_str();
 }
 
 const char* Writer::surface(const Vec4& color, double ambient, double diffuse, double reflection,
@@ -75,6 +84,7 @@ const char* Writer::surface(const Vec4& color, double ambient, double diffuse, d
         format->statements.surface(out_, surface);
     }
     context_.surface_name = name;
+    if (!names_kept_ && name == nullptr) own_name_.clear();
     return name;
 }
 

@@ -13,9 +13,41 @@ namespace scenelib {
 
 class Writer {
 public:
-    explicit Writer(OutputContext& context) : context_(context), out_(context) {}
+    // What becomes of the surface names the writer generates.
+    enum class Names {
+        // Each is kept for the writer's life: the module-wide functions
+        // hand out the pointers, and a caller may set one again later.
+        kept,
+        // Only the current name is kept, in the writer's own string.
+        current_only,
+    };
+
+    Writer(OutputContext& context, Names names)
+        : context_(context), out_(context), names_kept_(names == Names::kept) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     OutputContext& context() { return context_; }
+    Output& out() { return out_; }
+
+    // Runs one call (call(*this)): its text goes to the stream when it is
+    // done.  A call that cannot go on writes none of its text; the failure
+    // goes to on_failure.
+    template <class Call, class OnFailure>
+    void run(Call&& call, OnFailure&& on_failure) {
+        try {
+            call(*this);
+            out_.flush();
+        } catch (const Failure& failure) {
+            out_.discard();
+            on_failure(failure);
+        }
+    }
+
+    // A current surface name of the writer's own (Names::current_only);
+    // empty for none.
+    void set_own_surface_name(std::string name);
+    const std::string& own_surface_name() const { return own_name_; }
 
     // Returns the up vector written (the caller's up, where the format
     // keeps it as given).
@@ -53,10 +85,13 @@ private:
 
     OutputContext& context_;
     Output out_;
-    // Every generated name, kept for the writer's life: a primitive may
-    // still refer to an earlier one.
+    bool names_kept_;
+    // Every generated name with Names::kept: a primitive may still refer
+    // to an earlier one.
     std::forward_list<std::string> names_;
-    // Where a name is formatted before the list keeps an exact copy.
+    // The current name with Names::current_only.
+    std::string own_name_;
+    // Where a name is formatted before it is kept.
     std::string scratch_;
 };
 

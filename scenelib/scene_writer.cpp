@@ -1,0 +1,171 @@
+// SceneWriter: the library's writer on a context of its own, its faults
+// thrown as SceneErrors before any text of the call is written.
+#include <cstring>
+#include <utility>
+
+#include "scenelib/writer.h"
+
+namespace scenelib {
+
+namespace {
+
+constexpr int most_mesh_steps = 32767;
+
+std::int16_t known_code(SceneFormat format) {
+    const int code = static_cast<int>(format);
+    if (find_format(code) == nullptr) {
+        throw SceneError("Unknown scene format code " + std::to_string(code));
+    }
+    return static_cast<std::int16_t>(code);
+}
+
+// Counts and arrays are checked before anything is written.
+void check_corners(const char* what, int count, const Vec4* vertices, const Vec4* normals) {
+    if (count < 0)
+        throw SceneError(std::string("Bad ") + what + " vertex count " + std::to_string(count));
+    if (count > 0 && (vertices == nullptr || normals == nullptr))
+        throw SceneError(std::string("No corners for a ") + what + " of " + std::to_string(count) +
+                         " vertices");
+}
+
+}  // namespace
+
+struct SceneWriter::State {
+    State(std::FILE* stream, std::int16_t code)
+        : context{stream, nullptr, 0, code, 4, 4}, writer(context, Writer::Names::current_only) {}
+
+    OutputContext context;
+    Writer writer;
+};
+
+SceneWriter::SceneWriter(std::FILE* stream, SceneFormat format)
+    : state_(std::make_unique<State>(stream, known_code(format))) {}
+
+SceneWriter::~SceneWriter() = default;
+SceneWriter::SceneWriter(SceneWriter&&) noexcept = default;
+SceneWriter& SceneWriter::operator=(SceneWriter&&) noexcept = default;
+
+// One call: its text goes to the stream when it is done, none of it when
+// it fails.
+template <class Call>
+void SceneWriter::run(Call&& call) {
+    state_->writer.run(call, [](const Failure& failure) {
+        const char* message = failure.message();
+        std::size_t length = std::strlen(message);
+        if (length > 0 && message[length - 1] == '\n') --length;
+        throw SceneError(std::string(message, length));
+    });
+}
+
+SceneFormat SceneWriter::format() const { return static_cast<SceneFormat>(state_->context.format); }
+
+void SceneWriter::set_format(SceneFormat format) { state_->context.format = known_code(format); }
+
+void SceneWriter::set_surface_name(std::string name) {
+    state_->writer.set_own_surface_name(std::move(name));
+}
+
+const std::string& SceneWriter::surface_name() const { return state_->writer.own_surface_name(); }
+
+void SceneWriter::set_mesh_resolution(int u, int v) {
+    if (u < 1 || u > most_mesh_steps || v < 1 || v > most_mesh_steps) {
+        throw SceneError("Bad mesh resolution " + std::to_string(u) + " by " + std::to_string(v) +
+                         ": each must be 1 to " + std::to_string(most_mesh_steps));
+    }
+    state_->context.mesh_u = static_cast<std::int16_t>(u);
+    state_->context.mesh_v = static_cast<std::int16_t>(v);
+}
+
+int SceneWriter::mesh_u() const { return state_->context.mesh_u; }
+int SceneWriter::mesh_v() const { return state_->context.mesh_v; }
+
+Vec4 SceneWriter::viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, double angle,
+                            double aspect, double hither, int x_res, int y_res) {
+    Vec4 written = up;
+    run([&](Writer& w) {
+        written = w.viewpoint({from, at, up, angle, aspect, hither, x_res, y_res});
+    });
+    return written;
+}
+
+void SceneWriter::light(const Light& light) {
+    run([&](Writer& w) { w.light(light); });
+}
+
+void SceneWriter::background(const Vec4& color) {
+    run([&](Writer& w) { w.background(color); });
+}
+
+std::string SceneWriter::surface(const Vec4& color, double ambient, double diffuse,
+                                 double reflection, double specular, double highlight_angle,
+                                 double transmission, double ior) {
+    run([&](Writer& w) {
+        w.surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
+                  ior);
+    });
+    return surface_name();
+}
+
+void SceneWriter::polygon(int vertex_count, const Vec4* vertices) {
+    check_corners("polygon", vertex_count, vertices, vertices);
+    run([&](Writer& w) { w.polygon(vertex_count, vertices); });
+}
+
+void SceneWriter::polygon(const std::vector<Vec4>& vertices) {
+    polygon(static_cast<int>(vertices.size()), vertices.data());
+}
+
+void SceneWriter::patch(int vertex_count, const Vec4* vertices, const Vec4* normals) {
+    check_corners("patch", vertex_count, vertices, normals);
+    run([&](Writer& w) { w.patch(vertex_count, vertices, normals); });
+}
+
+void SceneWriter::patch(const std::vector<Vec4>& vertices, const std::vector<Vec4>& normals) {
+    if (vertices.size() != normals.size()) {
+        throw SceneError("Patch of " + std::to_string(vertices.size()) + " vertices with " +
+                         std::to_string(normals.size()) + " normals");
+    }
+    patch(static_cast<int>(vertices.size()), vertices.data(), normals.data());
+}
+
+void SceneWriter::cone(const Vec4& base, const Vec4& apex, bool approximate) {
+    Vec4 written_base = base, written_apex = apex;
+    run([&](Writer& w) { w.cone(written_base, written_apex, approximate); });
+}
+
+void SceneWriter::cone_mesh(const Vec4& base, const Vec4& apex) {
+    run([&](Writer& w) { w.cone_mesh(base, apex); });
+}
+
+void SceneWriter::box(const Vec4& corner1, const Vec4& corner2) {
+    run([&](Writer& w) { w.box(corner1, corner2); });
+}
+
+void SceneWriter::sphere(const Vec4& sphere, bool approximate) {
+    run([&](Writer& w) { w.sphere(sphere, approximate); });
+}
+
+void SceneWriter::sphere_mesh(const Vec4& sphere) {
+    run([&](Writer& w) { w.sphere_mesh(sphere); });
+}
+
+void SceneWriter::torus(const Vec4& center, const Vec4& normal, double major_radius,
+                        double minor_radius, bool approximate) {
+    Vec4 axis = normal;
+    run([&](Writer& w) { w.torus(center, axis, major_radius, minor_radius, approximate); });
+}
+
+void SceneWriter::torus_mesh(const Vec4& center, const Vec4& normal, double major_radius,
+                             double minor_radius) {
+    Vec4 axis = normal;
+    run([&](Writer& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
+}
+
+void SceneWriter::superquadric(const Vec4& center, double radius_x, double radius_y,
+                               double radius_z, double lat_exponent, double lon_exponent) {
+    run([&](Writer& w) {
+        w.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
+    });
+}
+
+}  // namespace scenelib

@@ -1,0 +1,72 @@
+// Two SceneWriters share nothing mutable: the showcase written in every
+// format from many threads at once comes out as each writer writes it
+// alone.  A program of its own, so that it can also run under
+// ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "examples/showcase.h"
+
+namespace {
+
+using scenelib::SceneFormat;
+using scenelib::SceneWriter;
+
+// The showcase (or its meshes alone) in one format, on a memory stream of
+// its own.
+std::string showcase_text(SceneFormat format, bool meshes_only) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    {
+        SceneWriter scene(stream, format);
+        if (meshes_only)
+            showcase::write_meshes_only(scene);
+        else
+            showcase::write_showcase(scene);
+    }
+    std::fclose(stream);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+struct Job {
+    SceneFormat format;
+    bool meshes_only;
+};
+
+TEST(SceneWriterThreads, ShowcasesWrittenAtOnceMatchEachWrittenAlone) {
+    std::vector<Job> jobs;
+    for (int round = 0; round < 2; ++round)
+        for (int code = 0; code < scenelib::format_count(); ++code)
+            jobs.push_back({static_cast<SceneFormat>(code), round == 1});
+
+    std::vector<std::string> alone;
+    for (const Job& job : jobs) alone.push_back(showcase_text(job.format, job.meshes_only));
+
+    // Every job three times over, all threads started before any is joined.
+    constexpr int copies = 3;
+    std::vector<std::string> together(jobs.size() * copies);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < together.size(); ++i) {
+        const Job job = jobs[i % jobs.size()];
+        threads.emplace_back(
+            [&together, i, job] { together[i] = showcase_text(job.format, job.meshes_only); });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    for (std::size_t i = 0; i < together.size(); ++i) {
+        const Job& job = jobs[i % jobs.size()];
+        SCOPED_TRACE(std::string(scenelib::format_name(job.format)) +
+                     (job.meshes_only ? " meshes" : ""));
+        EXPECT_EQ(together[i], alone[i % jobs.size()]);
+    }
+}
+
+}  // namespace
