@@ -113,9 +113,13 @@ std::uint32_t Bvh::build(const std::vector<Box>& boxes, std::uint32_t start, std
     const auto centre_of = [&](std::uint32_t object) { return centre(boxes[object]); };
     Bounds box = bounds_of(order_[start]);
     Bounds centre_box{centre_of(order_[start]), centre_of(order_[start])};
+    std::uint32_t largest = start;
+    double largest_area = half_area(box);
     for (std::uint32_t i = start + 1; i < start + count; ++i) {
-        box = merge(box, bounds_of(order_[i]));
+        const Bounds b = bounds_of(order_[i]);
+        box = merge(box, b);
         centre_box = merge(centre_box, {centre_of(order_[i]), centre_of(order_[i])});
+        if (half_area(b) > largest_area) largest = i, largest_area = half_area(b);
     }
     Node& node = nodes_[index];
     node.box = outward<Box>(box);
@@ -165,24 +169,25 @@ std::uint32_t Bvh::build(const std::vector<Box>& boxes, std::uint32_t start, std
         }
         // A split between centres cannot take out one object that is far
         // larger than the rest, a floor under a mesh, say, whose centre lies
-        // among theirs; so that object alone is the other candidate.
-        auto largest = first;
-        for (auto it = first + 1; it != last; ++it)
-            if (half_area(bounds_of(*it)) > half_area(bounds_of(*largest))) largest = it;
-        Bounds rest;
-        bool any_rest = false;
-        for (auto it = first; it != last; ++it) {
-            if (it == largest) continue;
-            rest = any_rest ? merge(rest, bounds_of(*it)) : bounds_of(*it);
-            any_rest = true;
-        }
-        const double alone_cost = half_area(bounds_of(*largest)) + half_area(rest) * (count - 1);
+        // among theirs; so that object alone is the other candidate where
+        // it spans much of the node.
         const double area = half_area(box);
+        double alone_cost = HUGE_VAL;
+        if (2.0 * largest_area >= area) {
+            Bounds rest;
+            bool any_rest = false;
+            for (std::uint32_t i = start; i < start + count; ++i) {
+                if (i == largest) continue;
+                rest = any_rest ? merge(rest, bounds_of(order_[i])) : bounds_of(order_[i]);
+                any_rest = true;
+            }
+            alone_cost = largest_area + half_area(rest) * (count - 1);
+        }
         if (count <= max_leaf_size &&
             traversal_cost * area + std::min(best_cost, alone_cost) >= area * count)
             return index;
         if (alone_cost < best_cost) {
-            std::iter_swap(largest, last - 1);
+            std::iter_swap(order_.begin() + largest, last - 1);
             middle = last - 1;
         } else if (best_split > 0) {
             middle = std::partition(
