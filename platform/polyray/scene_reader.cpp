@@ -472,12 +472,16 @@ private:
 
 Limits limits_for_memory(std::uint64_t memory) {
     const std::uint64_t budget = memory / 2;
-    // Patches and other objects share one index space in the tracer.
-    constexpr std::uint64_t most = std::uint64_t{1} << 31;
+    // Corners, patches and other objects, and the hierarchy's nodes over
+    // them, are numbered in 32 bits: three corners a patch, and at most two
+    // nodes an object or patch, stay below 2^32.
+    const auto at_most = [](std::uint64_t count, int bits) {
+        return static_cast<std::size_t>(std::min(count, std::uint64_t{1} << bits));
+    };
     Limits limits;
-    limits.patches = static_cast<std::size_t>(std::min(budget / 256, most));
-    limits.objects = static_cast<std::size_t>(std::min(budget / 512, most));
-    limits.points = static_cast<std::size_t>(std::min(budget / 64, most));
+    limits.patches = at_most(budget / 256, 30);
+    limits.objects = at_most(budget / 512, 29);
+    limits.points = at_most(budget / 64, 31);
     return limits;
 }
 

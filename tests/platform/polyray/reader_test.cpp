@@ -176,6 +176,26 @@ TEST(PolyrayReader, PatchesShareTheirEqualCornersAndNormals) {
     }
 }
 
+// Half the memory, at 256 bytes a patch, 512 an object and 64 a point, and
+// never beyond what 32-bit indices number.
+TEST(PolyrayReader, SetsItsLimitsFromTheMemory) {
+    const struct {
+        std::uint64_t memory;
+        std::size_t patches, objects, points;
+    } cases[] = {
+        {std::uint64_t{16} << 30, 33554432, 16777216, 134217728},
+        {std::uint64_t{1} << 40, std::size_t{1} << 30, std::size_t{1} << 29, std::size_t{1} << 31},
+        {1000, 1, 0, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.memory);
+        const Limits limits = limits_for_memory(c.memory);
+        EXPECT_EQ(limits.patches, c.patches);
+        EXPECT_EQ(limits.objects, c.objects);
+        EXPECT_EQ(limits.points, c.points);
+    }
+}
+
 // Each limit is named in its message, at the line of the object that
 // passes it.
 TEST(PolyrayReader, RefusesAnObjectBeyondALimitAtItsLine) {
