@@ -5,7 +5,7 @@
 //   polyray      the program on the scene file, as a user runs it: wall and
 //                CPU seconds and its peak memory, per patch;
 //   phases       the same scene in this process: reading the text, building
-//                the hierarchy, rendering (the build not included), and the
+//                the hierarchy, rendering (which builds it again), and the
 //                bytes the scene and the hierarchy hold, per patch;
 //   writer       a child process writing the (64, 64) and (256, 256)
 //                superquadrics to /dev/null, its peak memory beside that of
@@ -143,7 +143,7 @@ void phases(benchmark::State& state, int resolution) {
         }
         start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(polyray::render(scene));
-        rendering = since(start) - building;
+        rendering = since(start);
     }
     state.counters["patches"] = static_cast<double>(file.patches);
     state.counters["read_s"] = reading;
@@ -215,7 +215,7 @@ void register_cases() {
 void print_summary(const bench::RunCollector& runs) {
     std::printf("\nSummary: polyray on one superquadric mesh at 256x256, all threads\n");
     std::printf("  %10s %9s %9s %9s %9s %9s %11s %11s %11s\n", "patches", "process", "process",
-                "read", "build", "render", "peak bytes", "scene bytes", "BVH bytes");
+                "read", "build", "render*", "peak bytes", "scene bytes", "BVH bytes");
     std::printf("  %10s %9s %9s %9s %9s %9s %11s %11s %11s\n", "", "wall s", "CPU s", "s", "s", "s",
                 "per patch", "per patch", "per patch");
     for (const int resolution : resolutions) {
