@@ -176,48 +176,59 @@ constexpr char two_digits[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The characters of text, lowest byte first, as one word: built and
-// stored without going through memory, which would make the later loads
-// wait for the earlier stores.  The compilers merge the byte stores.
-template <int count>
-void put_characters(char* out, std::uint64_t text) {
-    for (int i = 0; i < count; ++i) out[i] = static_cast<char>(text >> (8 * i));
+// Stores the eight characters of text, lowest byte first, with one move:
+// the characters are put together in a register, and storing them one by
+// one (or reading them back) would cost more than the rest of the number.
+void put_word(char* out, std::uint64_t text) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    text = __builtin_bswap64(text);
+#endif
+    std::memcpy(out, &text, sizeof text);
 }
 
-// The "%g" text of n * 10^(x-5), n in [10^5, 10^6), after a sign.
+// The digits without their trailing zeros, for digit values held one to a
+// byte, the first in the lowest and nonzero: one more than the place of
+// the last nonzero digit.
+int significant_digits(std::uint64_t values) {
+#if defined(__GNUC__)
+    return (71 - __builtin_clzll(values)) / 8;
+#else
+    int count = 1;
+    for (int place = 1; place < 6; ++place) count += values >> (8 * place) != 0;
+    return count;
+#endif
+}
+
+// The "%g" text of n * 10^(x-5), n in [10^5, 10^6), after a sign.  The
+// stores are whole words and may write past the text's end, always within
+// g6_room characters of the sign.
 char* write_g6(std::uint32_t n, int x, char* out) {
-    // Three pairs of digits, each split into tens and ones: short chains of
-    // multiplications side by side instead of one long chain of divisions.
-    const std::uint32_t pairs[3] = {n / 10000, n / 100 % 100, n % 100};
-    std::uint64_t digits = 0x303030303030u;
-    for (int k = 0; k < 3; ++k) {
-        const std::uint32_t tens = pairs[k] * 103 >> 10;  // pairs[k] / 10 below 100
-        digits += std::uint64_t{tens} << (16 * k);
-        digits += std::uint64_t{pairs[k] - 10 * tens} << (16 * k + 8);
-    }
-    // The digits without their trailing zeros: one more than the place of
-    // the last nonzero digit.
-    const std::uint64_t values = digits - 0x303030303030u;
-    int kept = 1;
-    for (int k = 1; k < 6; ++k) kept += values >> (8 * k) != 0;
+    // The six digits as three pairs in the 16-bit lanes of one word, each
+    // pair split into tens and ones in all lanes at once: pair * 103 >> 10
+    // is pair / 10 below 100 and stays within its lane.
+    const std::uint32_t first_pair = n / 10000;
+    const std::uint32_t last_four = n - 10000 * first_pair;
+    const std::uint32_t middle_pair = last_four * 5243 >> 19;  // last_four / 100
+    const std::uint64_t pairs = first_pair | std::uint64_t{middle_pair} << 16 |
+                                std::uint64_t{last_four - 100 * middle_pair} << 32;
+    const std::uint64_t tens = (pairs * 103 >> 10) & 0x000f000f000fu;
+    const std::uint64_t values = tens | (pairs - 10 * tens) << 8;  // digit k in byte k
+    const std::uint64_t digits = values + 0x303030303030u;
+    const int kept = significant_digits(values);
 
     if (x >= 0 && x < 6) {
         const int whole = x + 1;
-        if (kept <= whole) {
-            put_characters<6>(out, digits);
-            return out + whole;
-        }
         const std::uint64_t low = digits & ((std::uint64_t{1} << (8 * whole)) - 1);
         const std::uint64_t high = (digits >> (8 * whole)) << (8 * (whole + 1));
-        put_characters<7>(out, low | (std::uint64_t{'.'} << (8 * whole)) | high);
-        return out + kept + 1;
+        put_word(out, low | std::uint64_t{'.'} << (8 * whole) | high);
+        return out + (kept > whole ? kept + 1 : whole);
     }
     if (x < 0 && x >= -4) {
-        std::memcpy(out, "0.0000", 6);
-        put_characters<6>(out + 1 - x, digits);
+        put_word(out, 0x303030302e30u);  // "0.0000"
+        put_word(out + 1 - x, digits);
         return out + 1 - x + kept;
     }
-    put_characters<7>(out, (digits & 0xff) | (std::uint64_t{'.'} << 8) | ((digits >> 8) << 16));
+    put_word(out, (digits & 0xff) | std::uint64_t{'.'} << 8 | (digits >> 8) << 16);
     out += kept > 1 ? kept + 1 : 1;
     *out++ = 'e';
     *out++ = x < 0 ? '-' : '+';

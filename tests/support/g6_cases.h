@@ -18,7 +18,7 @@ inline std::string printf_text(double value) {
 }
 
 inline std::string g6_text(double value) {
-    char text[scenelib::g6_max_length];
+    char text[scenelib::g6_room];
     return std::string(text, scenelib::format_g6(value, text));
 }
 
