@@ -196,7 +196,7 @@ void write_call_seeds() {
     {
         // Values no renderer wants: NaN, infinities, -0, huge and tiny.
         Encoder e;
-        for (int code : {1, 2, 3, 4, 5, 6, 7}) {
+        for (int code : {1, 2, 3, 4, 5, 6, 7, 8}) {
             e.format(code);
             e.op(op_viewpoint).vector(0, 0, 0, 1).vector(0, 0, 0, 1).vector(0, 0, 0, 0);
             e.real(0).special(2).special(4).short_value(-32768).short_value(0);
@@ -242,7 +242,7 @@ void write_call_seeds() {
     {
         // Polygons of a few hundred corners, repeated corners among them.
         Encoder e;
-        for (int code : {1, 2, 3, 4, 5, 6, 7}) {
+        for (int code : {1, 2, 3, 4, 5, 6, 7, 8}) {
             e.format(code);
             e.op(op_polygon).count(300).byte(1).vector(0, 0, 1, 1).real(2).byte(7);
             e.op(op_patch).count(40).byte(3).byte(2).vector(0, 0, 0, 1).vector(1, 0, 0, 1);

@@ -24,6 +24,9 @@ struct OutputContext {
     std::int16_t format;
     std::int16_t mesh_u;
     std::int16_t mesh_v;
+    // Where the last viewpoint looked (the origin before one): pbrt's
+    // lights are scaled for their distance to it.
+    Vec4 look_at{0.0, 0.0, 0.0, 1.0};
 };
 
 // The context of the module-wide functions.
@@ -108,6 +111,8 @@ public:
     std::FILE* stream() const { return context_.stream != nullptr ? context_.stream : stdout; }
     // The current surface, or null for none.
     const char* surface_name() const { return context_.surface_name; }
+    // Where the last viewpoint looked.
+    const Vec4& look_at() const { return context_.look_at; }
 
     void emit(const char* text) { append_fragment(text, nullptr, 0); }
     template <class... Args>

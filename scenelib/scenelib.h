@@ -1,4 +1,4 @@
-// scenelib: writes ray-tracing scenes as text in eight renderer formats.
+// scenelib: writes ray-tracing scenes as text in nine renderer formats.
 //
 // Two ways to write a scene, the same text either way:
 //
@@ -59,6 +59,20 @@ enum class SceneFormat : std::int16_t {
     qrt = 5,
     rayshade = 6,
     povray2 = 7,
+    // pbrt-v4.  write_viewpoint writes the options and WorldBegin, so in
+    // this format the viewpoint is written first (and once).  A point light
+    // of intensity i is "rgb I" i with "float scale" pi d^2, d its distance
+    // to the viewpoint's look-at point: pbrt's lights fall off with d^2,
+    // the other formats' not at all, so the point the camera looks at is lit
+    // as brightly as there.  The background is an "infinite" light, which
+    // also lights the scene evenly (where the others have an ambient term).
+    // A surface is named layers: diffuse (reflectance diffuse * colour),
+    // mixed by specular with the same under a coat (coateddiffuse, its
+    // roughness giving the highlight angle's width), then by reflection
+    // with a mirror (conductor) and by transmission with glass (dielectric,
+    // eta ior); ambient has no counterpart.  Sphere and cylinder are pbrt's
+    // shapes; polygons, patches, boxes and the meshes triangle meshes.
+    pbrt = 8,
 };
 
 // The format's name ("none", "nff", "povray1", ...), or null for an
@@ -177,15 +191,16 @@ void set_mesh_resolution(std::int16_t u, std::int16_t v);
 
 // The camera.  In the two POV-Ray formats, up is working storage: on return
 // it holds the up vector written (length 2 tan(angle/2)); elsewhere it is
-// only read.
+// only read.  In pbrt it also begins the world block, so it comes first.
 void write_viewpoint(const Vec4* from, const Vec4* at, Vec4* up, double angle, double aspect,
                      double hither, std::int16_t x_res, std::int16_t y_res);
 // One white point light.
 void write_light(const Light* light);
-// The colour seen where no object is hit (nothing in the POV-Ray formats).
+// The colour seen where no object is hit (nothing in the POV-Ray formats;
+// in pbrt a light at infinity, which also lights the scene).
 void write_background(const Vec4* color);
-// A surface for the objects written after it.  In the POV-Ray, Polyray and
-// Rayshade formats it is a definition with a generated name (txt000,
+// A surface for the objects written after it.  In the POV-Ray, Polyray,
+// Rayshade and pbrt formats it is a definition with a generated name (txt000,
 // txt001, ..., unique for the whole run) that becomes the current surface
 // name; in every other case the current name becomes null.
 void write_surface(const Vec4* color, double ambient, double diffuse, double reflection,
@@ -199,13 +214,15 @@ void write_surface(const Vec4* color, double ambient, double diffuse, double ref
 void write_polygon(std::int16_t vertex_count, const Vec4* vertices);
 // A triangle with a normal at every corner.  QRT and the format none hand
 // the corners to write_polygon; the POV-Ray, Polyray, Vivid and Rayshade
-// formats end the run with a message when vertex_count is not 3.
+// formats end the run with a message when vertex_count is not 3; pbrt
+// writes three or more as a fan and fewer as nothing.
 void write_patch(std::int16_t vertex_count, const Vec4* vertices, const Vec4* normals);
 
 // A cone, truncated cone or cylinder from the base circle (center x, y, z,
 // radius w) to the apex circle, with open ends.  approximate != 0 writes
 // the band of patches of write_cone_mesh in every format.  In POV-Ray 1.0
 // the caller's two records come back exchanged when apex is the narrower.
+// pbrt has only the cylinder: another cone is always the mesh.
 void write_cone(Vec4* base, Vec4* apex, std::int16_t approximate);
 // 4 * mesh_u patches in one band around the axis.
 void write_cone_mesh(const Vec4* base, const Vec4* apex);

@@ -32,6 +32,7 @@ bool states_cone(const FormatRow& format, const Vec4& base, const Vec4& apex) {
 
 Vec4 Writer::viewpoint(const Camera& camera) {
     Camera written = camera;
+    context_.look_at = camera.at;
     if (const FormatRow* format = row()) format->statements.viewpoint(out_, written);
     return written.up;
 }

@@ -14,6 +14,7 @@ const Format& polyray_format();
 const Format& vivid_format();
 const Format& qrt_format();
 const Format& rayshade_format();
+const Format& pbrt_format();
 
 namespace {
 
@@ -45,6 +46,8 @@ Table table() {
          polygon | patch | box | cone | sphere | torus | named_surfaces, rayshade_format()},
         {SceneFormat::povray2, "povray2", patch | box | cone | sphere | named_surfaces,
          povray2_format()},
+        {SceneFormat::pbrt, "pbrt", polygon | patch | box | cylinder | sphere | named_surfaces,
+         pbrt_format()},
     };
     return {rows, static_cast<int>(sizeof rows / sizeof rows[0])};
 }

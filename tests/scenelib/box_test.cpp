@@ -89,7 +89,7 @@ TEST(WriteBox, EveryFormat) {
 }
 
 TEST(WriteBox, OutOfRangeCodesWriteNothing) {
-    for (std::int16_t code : {8, -1}) {
+    for (std::int16_t code : {10, -1}) {
         scenetest::SceneCapture capture;
         scenelib::set_output_format(code);
         scenelib::write_box(&P, &Q);

@@ -114,7 +114,7 @@ TEST(WriteCone, EveryFormat) {
 }
 
 TEST(WriteCone, UnknownCodesWriteNothing) {
-    for (std::int16_t code : {8, -1}) {
+    for (std::int16_t code : {10, -1}) {
         for (int approximate : {0, 1}) {
             scenetest::SceneCapture capture;
             scenelib::set_output_format(code);

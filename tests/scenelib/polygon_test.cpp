@@ -71,7 +71,7 @@ TEST(WritePolygon, SquareInEveryFormat) {
 }
 
 TEST(WritePolygon, OutOfRangeCodesWriteNothing) {
-    for (std::int16_t code : {8, -1, 0x7fff, -32768}) {
+    for (std::int16_t code : {10, -1, 0x7fff, -32768}) {
         scenetest::SceneCapture capture;
         scenelib::set_output_format(code);
         scenelib::write_polygon(4, square.data());

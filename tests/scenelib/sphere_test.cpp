@@ -73,7 +73,7 @@ TEST(WriteSphere, NativeStatementInEveryFormatThatWritesText) {
 
 TEST(WriteSphere, FormatNoneAndUnknownCodesWriteNothing) {
     scenelib::set_mesh_resolution(2, 2);
-    for (std::int16_t code : {0, 8, -1}) {
+    for (std::int16_t code : {0, 10, -1}) {
         for (int approximate : {0, 1}) {
             scenetest::SceneCapture capture;
             scenelib::set_output_format(code);
