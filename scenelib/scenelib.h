@@ -60,12 +60,13 @@ enum class SceneFormat : std::int16_t {
     rayshade = 6,
     povray2 = 7,
     // pbrt-v4.  write_viewpoint writes the options and WorldBegin, so in
-    // this format the viewpoint is written first (and once).  A point light
-    // of intensity i is "rgb I" i with "float scale" pi d^2, d its distance
-    // to the viewpoint's look-at point: pbrt's lights fall off with d^2,
-    // the other formats' not at all, so the point the camera looks at is lit
-    // as brightly as there.  The background is an "infinite" light, which
-    // also lights the scene evenly (where the others have an ambient term).
+    // this format the viewpoint is written first (and once); hither is not
+    // written.  A point light of intensity i is "rgb I" i with "float
+    // scale" pi d^2, d its distance to the viewpoint's look-at point:
+    // pbrt's lights fall off with d^2, the other formats' not at all, and
+    // so the point the camera looks at is lit as brightly as in those.  The
+    // background is an "infinite" light, which also lights the scene evenly
+    // (where the others have an ambient term).
     // A surface is named layers: diffuse (reflectance diffuse * colour),
     // mixed by specular with the same under a coat (coateddiffuse, its
     // roughness giving the highlight angle's width), then by reflection
