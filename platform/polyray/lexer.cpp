@@ -40,11 +40,12 @@ std::string printable(std::string_view text) {
 // does not nest.  Hand-edited scenes use both; our library writes neither.
 void Lexer::skip_blanks_and_comments() {
     for (;;) {
-        const std::string_view rest = text_.substr(pos_);
-        if (!rest.empty() && is_space(rest[0])) {
-            if (rest[0] == '\n') ++line_;
+        while (pos_ < text_.size() && is_space(text_[pos_])) {
+            if (text_[pos_] == '\n') ++line_;
             ++pos_;
-        } else if (rest.substr(0, 2) == "//") {
+        }
+        const std::string_view rest = text_.substr(pos_);
+        if (rest.substr(0, 2) == "//") {
             const std::size_t end = rest.find('\n');
             pos_ = end == std::string_view::npos ? text_.size() : pos_ + end;
         } else if (rest.substr(0, 2) == "/*") {
