@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <system_error>
 
 namespace polyray {
 namespace {
@@ -18,6 +20,10 @@ constexpr double traversal_cost = 1.0;
 // The splits can be lopsided, so depth, not the object count, bounds the
 // stack of the walk; a node this deep becomes a leaf whatever it holds.
 constexpr int max_depth = 64;
+// The two halves of a node are built side by side down to this depth (up
+// to 2^depth threads), where a node holds this many objects at least.
+constexpr int max_parallel_depth = 4;
+constexpr std::uint32_t min_parallel_count = 50000;
 
 Bounds merge(const Bounds& a, const Bounds& b) { return {smaller(a.lo, b.lo), larger(a.hi, b.hi)}; }
 
@@ -90,7 +96,7 @@ Vec3 centre(const Box& b) {
 // bounds and centres in doubles took, which matters for millions of
 // patches; the nodes may take twice the objects' count, but only the
 // part written counts against memory.
-Bvh::Bvh(const Geometry& geometry) : geometry_(geometry) {
+Bvh::Bvh(const Geometry& geometry, unsigned threads) : geometry_(geometry) {
     const std::size_t n = geometry.size();
     std::vector<Box> boxes;
     boxes.reserve(n);
@@ -100,15 +106,18 @@ Bvh::Bvh(const Geometry& geometry) : geometry_(geometry) {
         order_[i] = static_cast<std::uint32_t>(i);
     }
     if (n > 0) {
-        nodes_.reserve(2 * n);
-        build(boxes, 0, static_cast<std::uint32_t>(n), 0);
+        // Not value-initialised: only the nodes written are ever touched.
+        nodes_.reset(new Node[2 * n - 1]);
+        Build work{boxes, 0};
+        while (work.parallel_depth < max_parallel_depth && (1u << work.parallel_depth) < threads)
+            ++work.parallel_depth;
+        node_count_ = build(work, 0, 0, static_cast<std::uint32_t>(n), 0);
     }
 }
 
-std::uint32_t Bvh::build(const std::vector<Box>& boxes, std::uint32_t start, std::uint32_t count,
-                         int depth) {
-    const auto index = static_cast<std::uint32_t>(nodes_.size());
-    nodes_.emplace_back();
+std::size_t Bvh::build(const Build& work, std::uint32_t index, std::uint32_t start,
+                       std::uint32_t count, int depth) {
+    const std::vector<Box>& boxes = work.boxes;
     const auto bounds_of = [&](std::uint32_t object) { return widened(boxes[object]); };
     const auto centre_of = [&](std::uint32_t object) { return centre(boxes[object]); };
     Bounds box = bounds_of(order_[start]);
@@ -125,7 +134,7 @@ std::uint32_t Bvh::build(const std::vector<Box>& boxes, std::uint32_t start, std
     node.box = outward<Box>(box);
     node.start = start;
     node.count = count;
-    if (count <= 2 || depth >= max_depth) return index;
+    if (count <= 2 || depth >= max_depth) return 1;
 
     const Vec3 extent = centre_box.hi - centre_box.lo;
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0
@@ -185,7 +194,7 @@ std::uint32_t Bvh::build(const std::vector<Box>& boxes, std::uint32_t start, std
         }
         if (count <= max_leaf_size &&
             traversal_cost * area + std::min(best_cost, alone_cost) >= area * count)
-            return index;
+            return 1;
         if (alone_cost < best_cost) {
             std::iter_swap(order_.begin() + largest, last - 1);
             middle = last - 1;
@@ -194,14 +203,38 @@ std::uint32_t Bvh::build(const std::vector<Box>& boxes, std::uint32_t start, std
                 first, last, [&](std::uint32_t object) { return bin_of(object) < best_split; });
         }
     } else if (count <= max_leaf_size) {
-        return index;  // every centre at one point: no split separates them
+        return 1;  // every centre at one point: no split separates them
     }
     const auto half = static_cast<std::uint32_t>(middle - first);
-    build(boxes, start, half, depth + 1);
-    const std::uint32_t far = build(boxes, start + half, count - half, depth + 1);
-    nodes_[index].start = far;
+    const std::uint32_t near = index + 1;
     nodes_[index].count = 0;
-    return index;
+    if (depth < work.parallel_depth && count >= min_parallel_count) {
+        // A subtree over k objects has at most 2k - 1 nodes, so the far
+        // half can start after all the near one may take and be built at
+        // the same time.  The slots the near half leaves unused lie at its
+        // end, are never written and cost no memory.  Only where the nodes
+        // lie depends on the threads, not which nodes there are.
+        const std::uint32_t far = index + 2 * half;
+        nodes_[index].start = far;
+        std::future<std::size_t> far_built;
+        try {
+            far_built = std::async(std::launch::async, [&] {
+                return build(work, far, start + half, count - half, depth + 1);
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the far half is built here after all.
+        }
+        if (far_built.valid()) {
+            const std::size_t written = build(work, near, start, half, depth + 1);
+            return 1 + written + far_built.get();
+        }
+        const std::size_t written = build(work, near, start, half, depth + 1);
+        return 1 + written + build(work, far, start + half, count - half, depth + 1);
+    }
+    const std::size_t written = build(work, near, start, half, depth + 1);
+    const auto far = static_cast<std::uint32_t>(near + written);
+    nodes_[index].start = far;
+    return 1 + written + build(work, far, start + half, count - half, depth + 1);
 }
 
 namespace {
@@ -225,7 +258,7 @@ inline bool enters(const Node& node, const Slabs& s, double t_min, double t_max,
 // are near ones and shorten the ray for everything after them.
 template <class OnLeaf>
 void Bvh::walk(const Ray& ray, double t_min, double& t_max, OnLeaf&& on_leaf) const {
-    if (nodes_.empty()) return;
+    if (node_count_ == 0) return;
     const Slabs slabs(ray);
     struct Entry {
         std::uint32_t node;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "shapes.h"
@@ -11,7 +12,8 @@ namespace polyray {
 
 class Bvh {
 public:
-    explicit Bvh(const Geometry& geometry);
+    // Built on up to `threads` threads, the same hierarchy for any number.
+    explicit Bvh(const Geometry& geometry, unsigned threads = 1);
 
     // The nearest hit with t_min < t < t_max, completed for shading;
     // `object` receives its index.
@@ -22,7 +24,7 @@ public:
 
     // The bytes its nodes and object order take.
     std::size_t bytes() const {
-        return nodes_.size() * sizeof(Node) + order_.size() * sizeof(std::uint32_t);
+        return node_count_ * sizeof(Node) + order_.size() * sizeof(std::uint32_t);
     }
 
 private:
@@ -39,15 +41,23 @@ private:
         std::uint32_t count;  // objects in a leaf, 0 for an inner node (near child follows it)
     };
 
-    // `boxes` holds every object's box while the hierarchy is built.
-    std::uint32_t build(const std::vector<Box>& boxes, std::uint32_t start, std::uint32_t count,
-                        int depth);
+    // Every object's box while the hierarchy is built, and the depth down
+    // to which the halves of a node are built side by side.
+    struct Build {
+        const std::vector<Box>& boxes;
+        int parallel_depth;
+    };
+    // Writes the subtree over order_[start, start + count) from slot
+    // `index` on; returns how many nodes it wrote.
+    std::size_t build(const Build& work, std::uint32_t index, std::uint32_t start,
+                      std::uint32_t count, int depth);
     template <class OnLeaf>
     void walk(const Ray& ray, double t_min, double& t_max, OnLeaf&& on_leaf) const;
 
     const Geometry& geometry_;
     std::vector<std::uint32_t> order_;
-    std::vector<Node> nodes_;
+    std::unique_ptr<Node[]> nodes_;
+    std::size_t node_count_ = 0;
 };
 
 }  // namespace polyray

@@ -29,7 +29,8 @@ unsigned char to_byte(double c) {
 
 class Tracer {
 public:
-    explicit Tracer(const Scene& scene) : scene_(scene), geometry_(scene), bvh_(geometry_) {
+    Tracer(const Scene& scene, unsigned threads)
+        : scene_(scene), geometry_(scene), bvh_(geometry_, threads) {
         exponents_.reserve(scene.surfaces.size());
         for (const Surface& s : scene.surfaces)
             exponents_.push_back(phong_exponent(s.microfacet_angle));
@@ -156,7 +157,9 @@ Image render(const Scene& scene, const RenderOptions& options) {
     image.height = cam.height;
     const auto row_bytes = static_cast<std::size_t>(cam.width) * 3;
     image.rgb.resize(row_bytes * static_cast<std::size_t>(cam.height));
-    const Tracer tracer(scene);
+    const unsigned threads =
+        std::max(1u, options.threads > 0 ? options.threads : std::thread::hardware_concurrency());
+    const Tracer tracer(scene, threads);
     const PrimaryRays camera(cam);
 
     // Each thread takes the next row not yet taken; a pixel's colour depends
@@ -178,12 +181,10 @@ Image render(const Scene& scene, const RenderOptions& options) {
         }
         rays_traced += rays;
     };
-    unsigned threads = options.threads > 0 ? options.threads : std::thread::hardware_concurrency();
-    threads = std::max(1u, std::min(threads, static_cast<unsigned>(cam.height)));
     std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
     try {
-        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work, false);
+        for (unsigned i = 1; i < std::min(threads, static_cast<unsigned>(cam.height)); ++i)
+            helpers.emplace_back(work, false);
     } catch (const std::system_error&) {
         // Fewer threads than asked for draw the same picture.
     }

@@ -385,10 +385,12 @@ TEST(PolyrayProgram, PatchMeshHasNoJaggedShadowAlongItsTerminator) {
     EXPECT_GT(near_terminator, 40);
 }
 
-// Rows are shared out among threads; the image is the same for any count.
+// Rows are shared out among threads, and the halves of a large mesh's
+// hierarchy are built side by side; the image is the same for any count.
 TEST(PolyrayProgram, ImageIsTheSameForEveryThreadCount) {
     const std::string scenes[] = {
         frame_zero(true),
+        frame_zero(true, 48),
         "viewpoint { from <0, -10, 2> at <0, 0, 0> up <0, 0, 1> angle 45 aspect 1.5 hither 0.01 "
         "resolution 45, 30 }\n"
         "background <0, 0, 1>\n"
