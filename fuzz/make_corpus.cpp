@@ -160,9 +160,9 @@ Encoder& every_writer(Encoder& e) {
 
 void write_call_seeds() {
     const std::string target = "writer_calls_fuzzer";
-    for (int code = 0; code < 9; ++code) {
+    for (int code = 0; code < scenelib::format_count(); ++code) {
         Encoder e;
-        e.format(code);
+        e.format(format_pick(code));
         every_writer(e);
         e.op(op_set_surface_name).byte(5).byte('f').byte('l').byte('o').byte('o').byte('r');
         every_writer(e);
@@ -220,7 +220,7 @@ void write_call_seeds() {
         e.op(op_set_stream).byte(0).format(3);
         e.resolution(0, 5).resolution(5, 0).resolution(-1, -1).resolution(1, 1);
         e.op(op_sphere).vector(0, 0, 0, 1).short_value(1);
-        e.op(op_set_format).byte(14).short_value(-2);
+        e.op(op_set_format).byte(15).short_value(-2);
         e.op(op_sphere).vector(0, 0, 0, 1).short_value(1);
         e.op(op_set_format).byte(0x10 | 12).op(op_surface).vector(1, 1, 1, 0);
         e.real(0).real(1).real(0).real(0).real(0).real(0).real(1);

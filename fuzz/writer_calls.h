@@ -60,10 +60,21 @@ enum Op : std::uint8_t {
     op_count
 };
 
-// The codes op_set_format passes, by the low four bits of its byte; 14 and
-// 15 read a short instead.  259 and -32765 have the low byte of Polyray.
-constexpr std::int16_t format_codes[14] = {0, 1, 2,  3,      4,     5,   6,
-                                           7, 8, -1, -32768, 32767, 259, -32765};
+// The codes op_set_format passes, by the low four bits of its byte; 15
+// reads a short instead.  Every code of the library's table of formats is
+// here (the fuzzer checks that it is when it starts), and a few it does not
+// know; 259 and -32765 have the low byte of Polyray.  A format added later
+// takes the place of a short read at the end, so that the other picks of
+// the committed inputs keep their meaning.
+constexpr std::int16_t format_codes[15] = {0, 1,  2,      3,     4,   5,      6, 7,
+                                           8, -1, -32768, 32767, 259, -32765, 9};
+
+// The low four bits that select code, or -1 when no byte selects it.
+inline int format_pick(int code) {
+    for (int pick = 0; pick < 15; ++pick)
+        if (format_codes[pick] == code) return pick;
+    return -1;
+}
 
 // The resolution a byte asks for: -6 to 17, the values above 16 clamped,
 // so that every mesh of an input stays small; 0xF0 and above give -32768.

@@ -448,7 +448,7 @@ void run(const std::uint8_t* data, std::size_t size) {
         case op_set_format: {
             const std::uint8_t b = in.byte();
             const int pick = b & 0x0F;
-            const std::int16_t code = pick < 14 ? format_codes[pick] : in.short_value();
+            const std::int16_t code = pick < 15 ? format_codes[pick] : in.short_value();
             if (b & 0x10)
                 scenelib::set_output_format(static_cast<SceneFormat>(code));
             else
@@ -714,6 +714,15 @@ void run(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    for (int code = 0; code < scenelib::format_count(); ++code) {
+        if (format_pick(code) < 0) {
+            std::fprintf(stderr,
+                         "writer_calls_fuzzer: format %d (%s) is not among format_codes "
+                         "in fuzz/writer_calls.h, so no input can select it\n",
+                         code, scenelib::format_name(static_cast<SceneFormat>(code)));
+            std::abort();
+        }
+    }
     redirect_stdout();
     return 0;
 }

@@ -74,6 +74,14 @@ enum class SceneFormat : std::int16_t {
     // eta ior); ambient has no counterpart.  Sphere and cylinder are pbrt's
     // shapes; polygons, patches, boxes and the meshes triangle meshes.
     pbrt = 8,
+    // X3D 3.3 in the Classic VRML encoding (.x3dv), as X_ITE, Blender and
+    // MeshLab read it.  write_viewpoint writes the file's header, so in this
+    // format the viewpoint comes first.  Point lights without falloff, their
+    // intensity held to [0, 1]; surfaces as Materials (ambient as the
+    // emissive colour; X3D has no mirror reflection or refraction); Sphere,
+    // Box, Cylinder and a Cone whose one end is a point natively, every
+    // other primitive as triangle sets with normals.
+    x3d = 9,
 };
 
 // The format's name ("none", "nff", "povray1", ...), or null for an
@@ -192,7 +200,8 @@ void set_mesh_resolution(std::int16_t u, std::int16_t v);
 
 // The camera.  In the two POV-Ray formats, up is working storage: on return
 // it holds the up vector written (length 2 tan(angle/2)); elsewhere it is
-// only read.  In pbrt it also begins the world block, so it comes first.
+// only read.  In pbrt it also begins the world block, and in X3D it writes
+// the file's header, so in those formats it comes first.
 void write_viewpoint(const Vec4* from, const Vec4* at, Vec4* up, double angle, double aspect,
                      double hither, std::int16_t x_res, std::int16_t y_res);
 // One white point light.
@@ -201,7 +210,7 @@ void write_light(const Light* light);
 // in pbrt a light at infinity, which also lights the scene).
 void write_background(const Vec4* color);
 // A surface for the objects written after it.  In the POV-Ray, Polyray,
-// Rayshade and pbrt formats it is a definition with a generated name (txt000,
+// Rayshade, pbrt and X3D formats it is a definition with a generated name (txt000,
 // txt001, ..., unique for the whole run) that becomes the current surface
 // name; in every other case the current name becomes null.
 void write_surface(const Vec4* color, double ambient, double diffuse, double reflection,
@@ -215,8 +224,8 @@ void write_surface(const Vec4* color, double ambient, double diffuse, double ref
 void write_polygon(std::int16_t vertex_count, const Vec4* vertices);
 // A triangle with a normal at every corner.  QRT and the format none hand
 // the corners to write_polygon; the POV-Ray, Polyray, Vivid and Rayshade
-// formats end the run with a message when vertex_count is not 3; pbrt
-// writes three or more as a fan and fewer as nothing.
+// formats end the run with a message when vertex_count is not 3; pbrt and
+// X3D write three or more as a fan and fewer as nothing.
 void write_patch(std::int16_t vertex_count, const Vec4* vertices, const Vec4* normals);
 
 // A cone, truncated cone or cylinder from the base circle (center x, y, z,

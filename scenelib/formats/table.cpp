@@ -15,6 +15,7 @@ const Format& vivid_format();
 const Format& qrt_format();
 const Format& rayshade_format();
 const Format& pbrt_format();
+const Format& x3d_format();
 
 namespace {
 
@@ -48,6 +49,8 @@ Table table() {
          povray2_format()},
         {SceneFormat::pbrt, "pbrt", polygon | patch | box | cylinder | sphere | named_surfaces,
          pbrt_format()},
+        {SceneFormat::x3d, "x3d",
+         polygon | patch | box | cylinder | pointed_cone | sphere | named_surfaces, x3d_format()},
     };
     return {rows, static_cast<int>(sizeof rows / sizeof rows[0])};
 }

@@ -22,6 +22,7 @@ const Named named_formats[] = {
     {SceneFormat::vivid, "vivid"},       {SceneFormat::qrt, "qrt"},
     {SceneFormat::rayshade, "rayshade"}, {SceneFormat::povray2, "povray2"},
     {SceneFormat::pbrt, "pbrt"},
+    {SceneFormat::x3d, "x3d"},
 };
 
 TEST(FormatTable, EachCodeHasItsNameAndTheNameItsCode) {

@@ -86,10 +86,10 @@ TEST(WriteSuperquadric, EveryFormatReceivesTheMesh) {
     const struct {
         SceneFormat format;
         long lines;
-    } cases[] = {{SceneFormat::none, 0},     {SceneFormat::nff, 96},
-                 {SceneFormat::povray1, 24}, {SceneFormat::vivid, 24},
-                 {SceneFormat::qrt, 24},     {SceneFormat::rayshade, 48},
-                 {SceneFormat::povray2, 24}, {static_cast<SceneFormat>(9), 0}};
+    } cases[] = {
+        {SceneFormat::none, 0},     {SceneFormat::nff, 96}, {SceneFormat::povray1, 24},
+        {SceneFormat::vivid, 24},   {SceneFormat::qrt, 24}, {SceneFormat::rayshade, 48},
+        {SceneFormat::povray2, 24}, {SceneFormat::x3d, 24}, {static_cast<SceneFormat>(-1), 0}};
     for (const auto& c : cases) {
         const std::string text = scenetest::scene_text(c.format, [] {
             const Vec4 centre{0, 0, 0, 1};

@@ -1,0 +1,267 @@
+// X3D 3.3 in the Classic VRML encoding (.x3dv), as X_ITE, Blender and
+// MeshLab read it.  The viewpoint opens the file with its header.  Every
+// object is a Shape of its own whose Appearance names the current surface
+// with USE; the surfaces are Materials defined by DEF in a Shape without
+// geometry, which draws nothing.  Sphere, Box, Cylinder and Cone are
+// native, each in a Transform that moves and turns it into place; a cone
+// whose ends are both wider than a point is the library's mesh.  Every
+// length is used in the caller's units and every direction as given, so
+// the scene keeps its own up: the viewpoint's orientation carries X3D's
+// default view onto the caller's camera.
+#include <cmath>
+
+#include "scenelib/formats/format.h"
+
+namespace scenelib {
+
+namespace {
+
+Vec4 direction(double x, double y, double z) { return Vec4{x, y, z, 0.0}; }
+
+// X3D's colours and material coefficients lie in [0, 1].
+double unit_interval(double value) { return value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value; }
+
+// A rotation as its unit axis and its angle.  + 0.0 writes an axis
+// component of -0 as 0.
+void emit_axis_angle(Output& out, const char* format, const Vec4& axis, double angle) {
+    out.emit(format, axis.x + 0.0, axis.y + 0.0, axis.z + 0.0, angle);
+}
+
+// The unit quaternion of the rotation matrix R, as axis and angle.  The
+// quaternion is taken from the largest of its four squared components
+// (Shepperd), which keeps it exact near no turn and near a half turn, where
+// the axis from the matrix's skew part alone is lost.  The angle lies in
+// [0, pi]; no turn is written as 0 0 1 0.
+void emit_rotation(Output& out, const char* format, const double (&R)[3][3]) {
+    const double trace = (R[0][0] + R[1][1]) + R[2][2];
+    double w, x, y, z;
+    if (trace > 0.0) {
+        const double s = std::sqrt(trace + 1.0) * 2.0;
+        w = s / 4.0;
+        x = (R[2][1] - R[1][2]) / s;
+        y = (R[0][2] - R[2][0]) / s;
+        z = (R[1][0] - R[0][1]) / s;
+    } else if (R[0][0] > R[1][1] && R[0][0] > R[2][2]) {
+        const double s = std::sqrt(((1.0 + R[0][0]) - R[1][1]) - R[2][2]) * 2.0;
+        w = (R[2][1] - R[1][2]) / s;
+        x = s / 4.0;
+        y = (R[0][1] + R[1][0]) / s;
+        z = (R[0][2] + R[2][0]) / s;
+    } else if (R[1][1] > R[2][2]) {
+        const double s = std::sqrt(((1.0 + R[1][1]) - R[0][0]) - R[2][2]) * 2.0;
+        w = (R[0][2] - R[2][0]) / s;
+        x = (R[0][1] + R[1][0]) / s;
+        y = s / 4.0;
+        z = (R[1][2] + R[2][1]) / s;
+    } else {
+        const double s = std::sqrt(((1.0 + R[2][2]) - R[0][0]) - R[1][1]) * 2.0;
+        w = (R[1][0] - R[0][1]) / s;
+        x = (R[0][2] + R[2][0]) / s;
+        y = (R[1][2] + R[2][1]) / s;
+        z = s / 4.0;
+    }
+    if (w < 0.0) {
+        w = -w;
+        x = -x;
+        y = -y;
+        z = -z;
+    }
+    Vec4 axis = direction(x, y, z);
+    const double sine = vec_normalize(&axis);
+    if (!(sine > 0.0)) {
+        out.emit(format, 0.0, 0.0, 1.0, 0.0);
+        return;
+    }
+    emit_axis_angle(out, format, axis, std::atan2(sine, w) * 2.0);
+}
+
+// The view looks down -z with +y up; the orientation turns that onto the
+// caller's camera: the matrix whose columns are right, up and back.  An up
+// along the line of sight (or of length zero) gives no right; +y, or +z
+// when looking along y, stands in for it then.  An eye on the point it
+// looks at keeps the default view.
+void emit_orientation(Output& out, const Camera& c) {
+    Vec4 f = vec_difference(c.at, c.from);
+    Vec4 up = c.up;
+    if (vec_normalize(&f) == 0.0) {
+        out.emit("  orientation 0 0 1 0\n");
+        return;
+    }
+    vec_normalize(&up);
+    Vec4 r = vec_cross(f, up);
+    if (!(vec_normalize(&r) > 1e-9)) {
+        r = vec_cross(f,
+                      std::fabs(f.y) < 0.9 ? direction(0.0, 1.0, 0.0) : direction(0.0, 0.0, 1.0));
+        vec_normalize(&r);
+    }
+    const Vec4 u = vec_cross(r, f);
+    const double R[3][3] = {{r.x, u.x, -f.x}, {r.y, u.y, -f.y}, {r.z, u.z, -f.z}};
+    emit_rotation(out, "  orientation %g %g %g %g\n", R);
+}
+
+// fieldOfView spans the shorter side of the window: the height, whose
+// angle the caller gives, unless the picture is taller than wide.
+double field_of_view(const Camera& c) {
+    const double vertical = (c.angle * vecmath::pi) / 180.0;
+    if (!(c.aspect > 0.0 && c.aspect < 1.0)) return vertical;
+    return std::atan(c.aspect * std::tan(vertical / 2.0)) * 2.0;
+}
+
+// The current surface, or a plain Material where none is set: a Shape
+// without one would be drawn unlit.
+void emit_appearance(Output& out) {
+    if (out.surface_name() != nullptr)
+        out.emit(" appearance Appearance { material USE %s }", out.surface_name());
+    else
+        out.emit(" appearance Appearance { material Material { } }");
+}
+
+// A Transform around one Shape: its translation, then the rotation (if any)
+// that turns +y onto axis, so that a Y-axis primitive lies along it.
+void begin_placed_shape(Output& out, const Vec4& centre, const Vec4* axis) {
+    out.emit_xyz("Transform { translation %g %g %g", centre);
+    if (axis != nullptr) {
+        // y x axis; along y there is no axis to turn about, and only -y
+        // needs a (half) turn.
+        Vec4 about = direction(axis->z, 0.0, -(axis->x));
+        const double sideways = vec_normalize(&about);
+        if (sideways > 0.0)
+            emit_axis_angle(out, " rotation %g %g %g %g", about, std::atan2(sideways, axis->y));
+        else if (axis->y < 0.0)
+            out.emit(" rotation 1 0 0 %g", vecmath::pi);
+    }
+    out.emit(" children [ Shape {");
+    emit_appearance(out);
+}
+
+void end_placed_shape(Output& out) { out.emit(" } ] }\n"); }
+
+Vec4 midpoint(const Vec4& a, const Vec4& b) {
+    return Vec4{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0, 1.0};
+}
+
+void emit_points(Output& out, int count, const Vec4* points) {
+    for (int k = 0; k < count; ++k) out.emit_xyz(k == 0 ? " %g %g %g" : ", %g %g %g", points[k]);
+}
+
+class X3d final : public Format {
+public:
+    // The file's header comes with the viewpoint, the scene's first call.
+    // X3D 3.3's Viewpoint has no near plane and no picture size (the
+    // window has one), so hither and the resolution are not written.
+    void viewpoint(Output& out, Camera& c) const override {
+        out.emit("#X3D V3.3 utf8\n");
+        // Interchange has no PointLight; Immersive has every node written here.
+        out.emit("PROFILE Immersive\n");
+        // Only the scene's own lights, not one riding on the viewer.
+        out.emit("NavigationInfo { headlight FALSE }\n");
+        out.emit("Viewpoint {\n");
+        out.emit_xyz("  position %g %g %g\n", c.from);
+        emit_orientation(out, c);
+        out.emit("  fieldOfView %g\n", field_of_view(c));
+        out.emit("}\n");
+    }
+    // Without falloff, as in the other formats.  Intensity is at most 1 in
+    // X3D 3.3; the radius is far beyond any scene so that nothing is left
+    // unlit by distance.
+    void light(Output& out, const Light& l) const override {
+        out.emit("PointLight { location %g %g %g intensity %g attenuation 1 0 0 radius 1e+06 }\n",
+                 l.x, l.y, l.z, unit_interval(light_intensity(l)));
+    }
+    void background(Output& out, const Vec4& c) const override {
+        out.emit_xyz("Background { skyColor [ %g %g %g ] }\n", c);
+    }
+    // The ambient term of the other formats is a glow of the surface's own
+    // colour that needs no light: X3D's emissiveColor.  The highlight is
+    // white; X3D's Phong exponent is 128 times shininess.  X3D 3.3 has no
+    // mirror reflection and no refraction.
+    void surface(Output& out, const Surface& s) const override {
+        const Vec4& c = s.color;
+        out.emit("Shape { appearance Appearance { material DEF %s Material {", s.name);
+        out.emit(" diffuseColor %g %g %g", unit_interval(s.diffuse * c.x),
+                 unit_interval(s.diffuse * c.y), unit_interval(s.diffuse * c.z));
+        out.emit(" emissiveColor %g %g %g", unit_interval(s.ambient * c.x),
+                 unit_interval(s.ambient * c.y), unit_interval(s.ambient * c.z));
+        const double specular = unit_interval(s.specular);
+        out.emit(" specularColor %g %g %g", specular, specular, specular);
+        out.emit(" shininess %g", unit_interval(s.phong_exponent / 128.0));
+        out.emit(" transparency %g } } }\n", unit_interval(s.transmission));
+    }
+    // Drawn from both sides, as the other formats' polygons are; the corners
+    // need not form a convex polygon.
+    void polygon(Output& out, const Corners& corners) const override {
+        out.emit("Shape {");
+        emit_appearance(out);
+        out.emit(" geometry IndexedFaceSet { coord Coordinate { point [");
+        bool first = true;
+        for (const Vec4& c : corners) {
+            out.emit_xyz(first ? " %g %g %g" : ", %g %g %g", c);
+            first = false;
+        }
+        out.emit(" ] } coordIndex [");
+        for (int k = 0; k < corners.size(); ++k) out.emit(" %d", k);
+        out.emit(" -1 ] convex FALSE solid FALSE } }\n");
+    }
+    // A fan of triangles with a normal at every corner.  Each triangle is
+    // indexed so that its corners run counterclockwise seen from the side
+    // its normals point to: a viewer drawing both sides lights the side
+    // facing it with the normal flipped, so a triangle wound against its
+    // normals would be lit from behind.
+    void patch(Output& out, int n, const Vec4* vertices, const Vec4* normals) const override {
+        if (n < 3) return;
+        out.emit("Shape {");
+        emit_appearance(out);
+        out.emit(" geometry IndexedTriangleSet { index [");
+        for (int k = 1; k + 1 < n; ++k) {
+            const Vec4 facing = vec_cross(vec_difference(vertices[k], vertices[0]),
+                                          vec_difference(vertices[k + 1], vertices[0]));
+            const Vec4 normal = vec_sum(vec_sum(normals[0], normals[k]), normals[k + 1]);
+            const bool along =
+                ((facing.x * normal.x + facing.y * normal.y) + facing.z * normal.z) >= 0.0;
+            out.emit(" %d %d %d", 0, along ? k : k + 1, along ? k + 1 : k);
+        }
+        out.emit(" ] coord Coordinate { point [");
+        emit_points(out, n, vertices);
+        out.emit(" ] } normal Normal { vector [");
+        emit_points(out, n, normals);
+        out.emit(" ] } solid FALSE } }\n");
+    }
+    // A cylinder, or a cone with one end a point; the ends are open, so the
+    // inside is drawn too.  Cone puts its point at +y.
+    void cone(Output& out, Vec4& base, Vec4& apex) const override {
+        const bool pointed_base = base.w == 0.0 && apex.w != 0.0;
+        const Vec4& wide = pointed_base ? apex : base;
+        const Vec4& tip = pointed_base ? base : apex;
+        const Vec4 axis = vec_difference(tip, wide);
+        const double height = std::sqrt((axis.x * axis.x + axis.y * axis.y) + axis.z * axis.z);
+        begin_placed_shape(out, midpoint(base, apex), &axis);
+        if (base.w == apex.w)
+            out.emit(
+                " geometry Cylinder { radius %g height %g top FALSE bottom FALSE solid FALSE }",
+                base.w, height);
+        else
+            out.emit(" geometry Cone { bottomRadius %g height %g bottom FALSE solid FALSE }",
+                     wide.w, height);
+        end_placed_shape(out);
+    }
+    void box(Output& out, const Vec4& p, const Vec4& q) const override {
+        begin_placed_shape(out, midpoint(p, q), nullptr);
+        out.emit(" geometry Box { size %g %g %g }", std::fabs(q.x - p.x), std::fabs(q.y - p.y),
+                 std::fabs(q.z - p.z));
+        end_placed_shape(out);
+    }
+    void sphere(Output& out, const Vec4& s) const override {
+        begin_placed_shape(out, s, nullptr);
+        out.emit(" geometry Sphere { radius %g }", s.w);
+        end_placed_shape(out);
+    }
+};
+
+}  // namespace
+
+const Format& x3d_format() {
+    static const X3d format;
+    return format;
+}
+
+}  // namespace scenelib

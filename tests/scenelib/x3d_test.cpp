@@ -1,0 +1,402 @@
+// Every writer in X3D (Classic VRML encoding): the whole text of each
+// statement, and the viewpoint's orientation checked by turning X3D's
+// default view with the printed rotation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "scenelib/output.h"
+#include "support/mesh_text.h"
+#include "support/scene_capture.h"
+
+using scenelib::Light;
+using scenelib::output_context;
+using scenelib::SceneFormat;
+using scenelib::Vec4;
+using scenetest::count_of;
+using scenetest::dot;
+using scenetest::scene_text;
+using scenetest::unit;
+using vecmath::vec_cross;
+using vecmath::vec_difference;
+
+namespace {
+
+std::string x3d_text(const std::function<void()>& write, const char* name = nullptr) {
+    return scene_text(SceneFormat::x3d, write, name);
+}
+
+std::string viewpoint_text(Vec4 from, Vec4 at, Vec4 up, double angle = 45.0,
+                           double aspect = 4.0 / 3.0) {
+    return x3d_text(
+        [&] { scenelib::write_viewpoint(&from, &at, &up, angle, aspect, 0.01, 320, 240); });
+}
+
+const char* const header =
+    "#X3D V3.3 utf8\n"
+    "PROFILE Immersive\n"
+    "NavigationInfo { headlight FALSE }\n";
+
+TEST(X3d, TheViewpointBeginsTheFile) {
+    EXPECT_EQ(viewpoint_text({0, -13, 7, 1}, {0, 1.5, 1, 1}, {0, 0, 1, 0}),
+              std::string(header) +
+                  "Viewpoint {\n"
+                  "  position 0 -13 7\n"
+                  "  orientation 1 0 0 1.17846\n"
+                  "  fieldOfView 0.785398\n"
+                  "}\n");
+}
+
+struct ViewCase {
+    const char* what;
+    Vec4 from, at, up;
+    double aspect;
+    const char* orientation;  // the two lines after the position
+};
+
+const ViewCase view_cases[] = {
+    {"X3D's own default view",
+     {0, 0, 10, 1},
+     {0, 0, 0, 1},
+     {0, 1, 0, 0},
+     1.0,
+     "  orientation 0 0 1 0\n  fieldOfView 0.785398\n"},
+    {"a tilt down about x",
+     {0, 2.5, 7, 1},
+     {0, 0.5, 0, 1},
+     {0, 1, 0, 0},
+     1.0,
+     "  orientation -1 0 0 0.2783\n  fieldOfView 0.785398\n"},
+    {"from the far side, off every axis",
+     {5, 3, -4, 1},
+     {0, 0, 0, 1},
+     {0, 1, 0, 0},
+     1.0,
+     "  orientation -0.103887 0.970817 0.21615 2.26845\n  fieldOfView 0.785398\n"},
+    // The half turn, where the axis cannot come from the skew part.
+    {"looking along +z",
+     {0, 0, -5, 1},
+     {0, 0, 0, 1},
+     {0, 1, 0, 0},
+     1.0,
+     "  orientation 0 1 0 3.14159\n  fieldOfView 0.785398\n"},
+    // Up along the line of sight: +z stands in for it when looking along y.
+    {"up along the line of sight",
+     {0, 5, 0, 1},
+     {0, 0, 0, 1},
+     {0, 7, 0, 0},
+     1.0,
+     "  orientation 0 0.707107 0.707107 3.14159\n  fieldOfView 0.785398\n"},
+    {"no up at all",
+     {0, 0, 10, 1},
+     {0, 0, 0, 1},
+     {0, 0, 0, 0},
+     1.0,
+     "  orientation 0 0 1 0\n  fieldOfView 0.785398\n"},
+    {"the eye on its target",
+     {1, 1, 1, 1},
+     {1, 1, 1, 1},
+     {0, 1, 0, 0},
+     1.0,
+     "  orientation 0 0 1 0\n  fieldOfView 0.785398\n"},
+    // Taller than wide: the view angle X3D wants spans the width.
+    {"a tall picture",
+     {0, 0, 10, 1},
+     {0, 0, 0, 1},
+     {0, 1, 0, 0},
+     0.5,
+     "  orientation 0 0 1 0\n  fieldOfView 0.408439\n"},
+};
+
+TEST(X3d, ViewpointOrientationAndFieldOfView) {
+    for (const ViewCase& c : view_cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = viewpoint_text(c.from, c.at, c.up, 45.0, c.aspect);
+        char position[80];
+        std::snprintf(position, sizeof position, "  position %g %g %g\n", c.from.x, c.from.y,
+                      c.from.z);
+        EXPECT_EQ(text, std::string(header) + "Viewpoint {\n" + position + c.orientation + "}\n");
+    }
+}
+
+// v turned by angle about the unit axis (Rodrigues).
+Vec4 turned(const Vec4& v, const Vec4& axis, double angle) {
+    const Vec4 across = vec_cross(axis, v);
+    const double along = dot(axis, v) * (1 - std::cos(angle));
+    return Vec4{v.x * std::cos(angle) + across.x * std::sin(angle) + axis.x * along,
+                v.y * std::cos(angle) + across.y * std::sin(angle) + axis.y * along,
+                v.z * std::cos(angle) + across.z * std::sin(angle) + axis.z * along, 0};
+}
+
+// For cameras all round the sphere, the printed rotation carries X3D's view
+// direction (0, 0, -1) onto the line of sight and its up (0, 1, 0) onto the
+// caller's up made perpendicular to it, to the six digits written.
+TEST(X3d, TheOrientationTurnsTheDefaultViewOntoTheCamera) {
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xffff) / 32768.0 - 1.0;
+    };
+    for (int k = 0; k < 300; ++k) {
+        const Vec4 from{next() * 10, next() * 10, next() * 10, 1};
+        const Vec4 at{next(), next(), next(), 1};
+        const Vec4 up{next(), next(), next(), 0};
+        const std::string text = viewpoint_text(from, at, up);
+        Vec4 axis{0, 0, 0, 0};
+        double angle = 0;
+        const auto at_line = text.find("orientation ");
+        ASSERT_NE(at_line, std::string::npos);
+        ASSERT_EQ(std::sscanf(text.c_str() + at_line, "orientation %lf %lf %lf %lf", &axis.x,
+                              &axis.y, &axis.z, &angle),
+                  4);
+        const Vec4 sight = unit(vec_difference(at, from));
+        const Vec4 side = unit(vec_cross(sight, up));
+        const Vec4 upright = vec_cross(side, sight);
+        const Vec4 view = turned({0, 0, -1, 0}, axis, angle);
+        const Vec4 view_up = turned({0, 1, 0, 0}, axis, angle);
+        SCOPED_TRACE(text);
+        EXPECT_NEAR(view.x, sight.x, 2e-5);
+        EXPECT_NEAR(view.y, sight.y, 2e-5);
+        EXPECT_NEAR(view.z, sight.z, 2e-5);
+        EXPECT_NEAR(view_up.x, upright.x, 2e-5);
+        EXPECT_NEAR(view_up.y, upright.y, 2e-5);
+        EXPECT_NEAR(view_up.z, upright.z, 2e-5);
+    }
+}
+
+TEST(X3d, LightsHaveNoFalloffAndAnIntensityInTheUnitInterval) {
+    const struct {
+        double intensity;
+        const char* written;
+    } cases[] = {{0.0, "1"}, {-0.0, "1"}, {0.5, "0.5"}, {2.0, "1"}, {-0.25, "0"}};
+    for (const auto& c : cases) {
+        const Light light{1.5, -2, 3, c.intensity};
+        EXPECT_EQ(x3d_text([&] { scenelib::write_light(&light); }),
+                  std::string("PointLight { location 1.5 -2 3 intensity ") + c.written +
+                      " attenuation 1 0 0 radius 1e+06 }\n")
+            << c.intensity;
+    }
+}
+
+TEST(X3d, BackgroundIsOneSkyColour) {
+    const Vec4 color{0.1, 0.5, 1, 7};
+    EXPECT_EQ(x3d_text([&] { scenelib::write_background(&color); }),
+              "Background { skyColor [ 0.1 0.5 1 ] }\n");
+}
+
+// A definition with the generated name in a Shape that draws nothing; the
+// ambient glow is the emissive colour, the highlight exponent 128 times
+// the shininess, and every value is held to [0, 1].  X3D 3.3 has no
+// mirror reflection and no index of refraction.
+TEST(X3d, SurfacesAreNamedMaterials) {
+    const struct {
+        Vec4 color;
+        double ambient, diffuse, specular, highlight_angle, transmission;
+        const char* material;
+    } cases[] = {
+        {{0.9, 0.2, 0.15, 0},
+         0.15,
+         0.7,
+         0.5,
+         5.0,
+         0.0,
+         "diffuseColor 0.63 0.14 0.105 emissiveColor 0.135 0.03 0.0225 specularColor 0.5 0.5 0.5 "
+         "shininess 0.353731 transparency 0"},
+        // The exponent is 100000 without an angle, 1e-6 from 45 degrees on.
+        {{1, 0.5, 0.25, 0},
+         1.5,
+         2,
+         1.5,
+         0.0,
+         1.5,
+         "diffuseColor 1 1 0.5 emissiveColor 1 0.75 0.375 specularColor 1 1 1 shininess 1 "
+         "transparency 1"},
+        {{0.5, 0.5, 0.5, 0},
+         -1,
+         0.5,
+         -0.5,
+         60.0,
+         -0.5,
+         "diffuseColor 0.25 0.25 0.25 emissiveColor 0 0 0 specularColor 0 0 0 shininess "
+         "7.8125e-09 transparency 0"},
+    };
+    for (const auto& c : cases) {
+        output_context.surface_counter = 42;
+        const char* name = nullptr;
+        const std::string text = x3d_text([&] {
+            scenelib::write_surface(&c.color, c.ambient, c.diffuse, 0.4, c.specular,
+                                    c.highlight_angle, c.transmission, 1.5);
+            name = output_context.surface_name;
+        });
+        EXPECT_EQ(text,
+                  std::string("Shape { appearance Appearance { material DEF txt042 Material { ") +
+                      c.material + " } } }\n");
+        EXPECT_STREQ(name, "txt042");
+    }
+}
+
+// Every later shape names the current surface inside its own Appearance;
+// without one it gets a Material of its own, as a Shape without one would
+// be drawn unlit.
+const char* const named = " appearance Appearance { material USE txt007 }";
+const char* const unnamed = " appearance Appearance { material Material { } }";
+
+std::string with_appearance(const std::string& before, const char* appearance,
+                            const std::string& after) {
+    return before + appearance + after;
+}
+
+TEST(X3d, PolygonsAreFaceSetsAfterTheDuplicatePass) {
+    const Vec4 corners[5] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
+    const std::string face =
+        " geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } "
+        "coordIndex [ 0 1 2 3 -1 ] convex FALSE solid FALSE } }\n";
+    EXPECT_EQ(x3d_text([&] { scenelib::write_polygon(5, corners); }, "txt007"),
+              with_appearance("Shape {", named, face));
+    EXPECT_EQ(x3d_text([&] { scenelib::write_polygon(5, corners); }),
+              with_appearance("Shape {", unnamed, face));
+    EXPECT_EQ(x3d_text([&] { scenelib::write_polygon(3, corners); }), "");
+}
+
+// Normals +z on a triangle counterclockwise seen from +z keep the order;
+// normals -z turn it, so that the side the normals point to is the front.
+TEST(X3d, PatchesAreTriangleSetsWoundWithTheirNormals) {
+    const Vec4 corners[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
+    const Vec4 up[4] = {{0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}};
+    const Vec4 down[4] = {{0, 0, -1, 0}, {0, 0, -1, 0}, {0, 0, -1, 0}, {0, 0, -1, 0}};
+    const struct {
+        int count;
+        const Vec4* normals;
+        const char* geometry;
+    } cases[] = {
+        {3, up,
+         " geometry IndexedTriangleSet { index [ 0 1 2 ] coord Coordinate { point [ 0 0 0, 1 0 0, "
+         "1 1 0 ] } normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1 ] } solid FALSE } }\n"},
+        {3, down,
+         " geometry IndexedTriangleSet { index [ 0 2 1 ] coord Coordinate { point [ 0 0 0, 1 0 0, "
+         "1 1 0 ] } normal Normal { vector [ 0 0 -1, 0 0 -1, 0 0 -1 ] } solid FALSE } }\n"},
+        // Any other count of three or more is a fan.
+        {4, up,
+         " geometry IndexedTriangleSet { index [ 0 1 2 0 2 3 ] coord Coordinate { point [ 0 0 0, "
+         "1 0 0, 1 1 0, 0 1 0 ] } normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1, 0 0 1 ] } solid "
+         "FALSE } }\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(x3d_text([&] { scenelib::write_patch(c.count, corners, c.normals); }, "txt007"),
+                  with_appearance("Shape {", named, c.geometry));
+    }
+    EXPECT_EQ(x3d_text([&] { scenelib::write_patch(2, corners, up); }), "");
+}
+
+std::string cone_text(Vec4 base, Vec4 apex, int approximate = 0) {
+    return x3d_text(
+        [&] { scenelib::write_cone(&base, &apex, static_cast<std::int16_t>(approximate)); },
+        "txt007");
+}
+
+// A Y-axis primitive in a Transform at the middle of the axis, turned from
+// +y onto it; Cone's point is at +y, so it is turned towards the end of
+// radius 0.  The ends stay open and the inside is drawn.
+TEST(X3d, CylindersAndPointedConesAreNativeInTransforms) {
+    const struct {
+        const char* what;
+        Vec4 base, apex;
+        const char* transform;
+        const char* geometry;
+    } cases[] = {
+        {"a cylinder along z",
+         {-1.5, 2, 0, 0.7},
+         {-1.5, 2, 2, 0.7},
+         "Transform { translation -1.5 2 1 rotation 1 0 0 1.5708 children [ Shape {",
+         " geometry Cylinder { radius 0.7 height 2 top FALSE bottom FALSE solid FALSE } } ] }\n"},
+        {"a cone up y",
+         {0, 0, 0, 1},
+         {0, 2, 0, 0},
+         "Transform { translation 0 1 0 children [ Shape {",
+         " geometry Cone { bottomRadius 1 height 2 bottom FALSE solid FALSE } } ] }\n"},
+        {"its point at the base",
+         {0, 0, 0, 0},
+         {0, 2, 0, 1},
+         "Transform { translation 0 1 0 rotation 1 0 0 3.14159 children [ Shape {",
+         " geometry Cone { bottomRadius 1 height 2 bottom FALSE solid FALSE } } ] }\n"},
+        {"a cone along -x",
+         {3, 0, 0, 0.5},
+         {1, 0, 0, 0},
+         "Transform { translation 2 0 0 rotation 0 0 1 1.5708 children [ Shape {",
+         " geometry Cone { bottomRadius 0.5 height 2 bottom FALSE solid FALSE } } ] }\n"},
+        {"a slanted cylinder",
+         {0, 0, 0, 1},
+         {1, 1, 1, 1},
+         "Transform { translation 0.5 0.5 0.5 rotation 0.707107 0 -0.707107 0.955317 children [ "
+         "Shape {",
+         " geometry Cylinder { radius 1 height 1.73205 top FALSE bottom FALSE solid FALSE } } ] "
+         "}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cone_text(c.base, c.apex), with_appearance(c.transform, named, c.geometry));
+    }
+}
+
+// A cone of two different non-zero radii has no node: the mesh of
+// write_cone_mesh stands for it, as for any cone asked to be approximated.
+TEST(X3d, TruncatedConesAndApproximationsAreMeshes) {
+    scenelib::set_mesh_resolution(3, 3);
+    const std::string truncated = cone_text({0, 0, 0, 1}, {0, 0, 2, 0.5});
+    const std::string asked = cone_text({0, 0, 0, 1}, {0, 0, 2, 1}, 1);
+    scenelib::set_mesh_resolution(4, 4);
+    for (const std::string& text : {truncated, asked}) {
+        EXPECT_EQ(count_of(text, "\n"), 12u);
+        EXPECT_EQ(count_of(text,
+                           "Shape { appearance Appearance { material USE txt007 } geometry "
+                           "IndexedTriangleSet { index [ 0 1 2 ] coord"),
+                  12u);
+        EXPECT_EQ(count_of(text, "Transform"), 0u);
+    }
+}
+
+TEST(X3d, BoxesAndSpheresAreNative) {
+    const Vec4 low{-5, 4.5, 0, 1}, high{-3, 6.5, 2, 1};
+    const std::string box = with_appearance("Transform { translation -4 5.5 1 children [ Shape {",
+                                            named, " geometry Box { size 2 2 2 } } ] }\n");
+    EXPECT_EQ(x3d_text([&] { scenelib::write_box(&low, &high); }, "txt007"), box);
+    // The corners in either order.
+    EXPECT_EQ(x3d_text([&] { scenelib::write_box(&high, &low); }, "txt007"), box);
+
+    const Vec4 sphere{1.5, -1.5, 1, 0.8};
+    EXPECT_EQ(x3d_text([&] { scenelib::write_sphere(&sphere, 0); }),
+              with_appearance("Transform { translation 1.5 -1.5 1 children [ Shape {", unnamed,
+                              " geometry Sphere { radius 0.8 } } ] }\n"));
+}
+
+// The library's meshes run counterclockwise seen from outside, along their
+// normals: the patch writer never needs to turn one of their triangles.
+TEST(X3d, MeshesAreTriangleSetsThatKeepTheirOrder) {
+    const Vec4 centre{1, 2, 3, 1};
+    const Vec4 sphere{1, 2, 3, 2};
+    Vec4 axis{0, 1, 1, 0};
+    // Fine enough that no triangle spans half a turn of the tube.
+    scenelib::set_mesh_resolution(3, 4);
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t patches;
+    } cases[] = {
+        {"sphere", x3d_text([&] { scenelib::write_sphere(&sphere, 1); }), 12 * 3 * 4},
+        {"torus", x3d_text([&] { scenelib::write_torus(&centre, &axis, 2, 0.5, 0); }), 2 * 3 * 4},
+        {"superquadric",
+         x3d_text([&] { scenelib::write_superquadric(&centre, 1, 2, 3, 0.5, 1.6); }),
+         4 * 3 * (8 * 4 - 2)},
+        {"cone", cone_text({0, 0, 0, 1}, {0, 0, 2, 0.5}), 4 * 3},
+    };
+    scenelib::set_mesh_resolution(4, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(count_of(c.text, "\n"), c.patches);
+        EXPECT_EQ(count_of(c.text, "IndexedTriangleSet { index [ 0 1 2 ] coord"), c.patches);
+    }
+}
+
+}  // namespace
