@@ -1,0 +1,288 @@
+"""The Python SceneWriter: formats, faults, files and the vectors it takes."""
+import errno
+import re
+
+import pytest
+
+import scenelib
+from conftest import assert_same_text
+
+# A camera, so that a failing call has text before it to leave alone.
+CAMERA = ((0, -6, 2), (0, 0, 0), (0, 0, 1), 45.0, 4 / 3, 0.01, 320, 240)
+
+
+def ball(scene):
+    """The README's first scene: one red ball."""
+    scene.viewpoint(*CAMERA)
+    scene.light((-5, -8, 10))
+    scene.surface((1, 0.2, 0.1), 0.2, 0.7, 0.0, 0.5, 5.0, 0.0, 1.0)
+    scene.sphere((0, 0, 0), 1.5)
+
+
+BALL_NFF = """v
+from 0 -6 2
+at 0 0 0
+up 0 0 1
+angle 45
+hither 0.01
+resolution 320 240
+l -5 -8 10
+f 1 0.2 0.1 0.7 0 45.2776 0 1
+s 0 0 0 1.5
+"""
+
+
+def test_the_ball_in_nff():
+    scene = scenelib.SceneWriter("nff")
+    ball(scene)
+    assert_same_text(scene.text(), BALL_NFF)
+
+
+def test_formats_come_from_the_library_table():
+    names = scenelib.format_names()
+    assert names[:8] == ["none", "nff", "povray1", "polyray", "vivid", "qrt", "rayshade",
+                         "povray2"]
+    assert [int(scenelib.SceneFormat.__members__[name]) for name in names] == \
+        list(range(len(names)))
+
+
+@pytest.mark.parametrize("format_name", scenelib.format_names())
+def test_a_format_by_name_or_by_enum(format_name):
+    by_enum = scenelib.SceneFormat.__members__[format_name]
+    scene = scenelib.SceneWriter(format_name)
+    assert scene.format() == by_enum
+    ball(scene)
+    other = scenelib.SceneWriter(by_enum)
+    ball(other)
+    assert other.text() == scene.text()
+
+
+def test_set_format_switches_the_calls_after_it():
+    scene = scenelib.SceneWriter("povray2")
+    scene.set_format("nff")
+    assert scene.format() == scenelib.SceneFormat.nff
+    ball(scene)
+    assert_same_text(scene.text(), BALL_NFF)
+
+
+@pytest.mark.parametrize("make", [
+    lambda: scenelib.SceneWriter("povray3"),
+    lambda: scenelib.SceneWriter("nff").set_format("NFF"),
+    lambda: scenelib.SceneWriter("nff\0"),
+])
+def test_an_unknown_format_name(make):
+    names = " ".join(scenelib.format_names())
+    with pytest.raises(scenelib.SceneError, match=r"^unknown format '[^']*'; the formats are " +
+                       re.escape(names) + "$"):
+        make()
+
+
+@pytest.mark.parametrize("value", [3, None, b"nff"])
+def test_a_format_is_a_name_or_the_enum(value):
+    with pytest.raises(TypeError, match="^format must be a format name or a SceneFormat, not "):
+        scenelib.SceneWriter(value)
+
+
+def test_surfaces_are_named_per_writer():
+    first, second = scenelib.SceneWriter("polyray"), scenelib.SceneWriter("polyray")
+    assert first.surface((1, 1, 1), 0.2, 0.8, 0, 0, 0, 0, 1) == "txt000"
+    assert first.surface((1, 1, 1), 0.2, 0.8, 0, 0, 0, 0, 1) == "txt001"
+    assert second.surface((1, 1, 1), 0.2, 0.8, 0, 0, 0, 0, 1) == "txt000"
+    assert first.surface_name() == "txt001"
+    nff = scenelib.SceneWriter("nff")
+    assert nff.surface((1, 1, 1), 0.2, 0.8, 0, 0, 0, 0, 1) == ""
+    assert nff.surface_name() == ""
+
+
+def test_a_surface_name_of_ones_own():
+    scene = scenelib.SceneWriter("polyray")
+    scene.set_surface_name("chrome")
+    assert scene.surface_name() == "chrome"
+    scene.sphere((0, 0, 0), 2)
+    assert scene.text() == "object { sphere <0, 0, 0>, 2 chrome }\n"
+
+
+def test_viewpoint_returns_the_up_vector_written():
+    assert scenelib.SceneWriter("nff").viewpoint(*CAMERA) == (0, 0, 1)
+    # In POV-Ray, up at right angles to the view, 2 tan(45 degrees / 2) long.
+    x, y, z = scenelib.SceneWriter("povray2").viewpoint(*CAMERA)
+    assert x == 0 and (x * x + y * y + z * z) ** 0.5 == pytest.approx(0.828427, abs=1e-6)
+    assert 0 * x + 6 * y - 2 * z == pytest.approx(0, abs=1e-6)
+
+
+def test_mesh_resolution():
+    scene = scenelib.SceneWriter("none")
+    assert (scene.mesh_u(), scene.mesh_v()) == (4, 4)
+    scene.set_mesh_resolution(64, 2)
+    assert (scene.mesh_u(), scene.mesh_v()) == (64, 2)
+
+
+# Calls that cannot go on: the exception, its whole message, and no text.
+FAULTS = [
+    ("polyray", lambda s: s.patch([(0, 0, 0), (1, 0, 0)], [(0, 0, 1), (0, 0, 1)]),
+     scenelib.SceneError, "Patches must have 3 vertices, input was 2"),
+    ("povray2", lambda s: s.patch([(0, 0, 0)] * 4, [(0, 0, 1)] * 4),
+     scenelib.SceneError, "Smooth triangles must have 3 vertices"),
+    ("rayshade", lambda s: s.patch([(0, 0, 0)] * 4, [(0, 0, 1)] * 4),
+     scenelib.SceneError, "Smooth triangles must have 3 vertices, not 4"),
+    ("polyray", lambda s: s.patch([(0, 0, 0)] * 3, [(0, 0, 1)] * 2),
+     scenelib.SceneError, "Patch of 3 vertices with 2 normals"),
+    ("nff", lambda s: s.torus((0, 0, 0), (0, 0, 0), 2, 0.5),
+     scenelib.SceneError, "Bad torus normal"),
+    ("polyray", lambda s: s.torus_mesh((0, 0, 0), [0, 0, 0], 2, 0.5),
+     scenelib.SceneError, "Bad torus normal"),
+    ("nff", lambda s: s.set_mesh_resolution(0, 4),
+     scenelib.SceneError, "Bad mesh resolution 0 by 4: each must be 1 to 32767"),
+    ("nff", lambda s: s.set_mesh_resolution(4, 32768),
+     scenelib.SceneError, "Bad mesh resolution 4 by 32768: each must be 1 to 32767"),
+    ("nff", lambda s: s.sphere("abc", 1),
+     TypeError, "center must be a sequence of 3 numbers, not str"),
+    ("nff", lambda s: s.sphere((1, 2), 1),
+     ValueError, "center must have 3 numbers, not 2"),
+    ("nff", lambda s: s.sphere((1, 2, 3, 4), 1),
+     ValueError, "center must have 3 numbers, not 4"),
+    ("nff", lambda s: s.light((1, "2", 3)),
+     TypeError, r"position\[1\] must be a number, not str"),
+    ("nff", lambda s: s.background(0.5),
+     TypeError, "color must be a sequence of 3 numbers, not float"),
+    ("nff", lambda s: s.polygon([(0, 0, 0), (1, 0, 0), (1, 1)]),
+     ValueError, r"vertices\[2\] must have 3 numbers, not 2"),
+    ("nff", lambda s: s.polygon({(0, 0, 0)}),
+     TypeError, "vertices must be a sequence of points, not set"),
+    ("polyray", lambda s: s.patch([(0, 0, 0)] * 3, [(0, 0, 1), (0, 0, 1), None]),
+     TypeError, r"normals\[2\] must be a sequence of 3 numbers, not NoneType"),
+    ("nff", lambda s: s.viewpoint((0, -6, 2), (0, 0, 0), (0, 0), 45, 1, 0.01, 64, 64),
+     ValueError, "up must have 3 numbers, not 2"),
+]
+
+
+@pytest.mark.parametrize("format_name, call, error, message", FAULTS)
+def test_a_failing_call_raises_and_writes_nothing(format_name, call, error, message):
+    scene = scenelib.SceneWriter(format_name)
+    scene.viewpoint(*CAMERA)
+    before = scene.text()
+    with pytest.raises(error, match=f"^{message}$"):
+        call(scene)
+    assert scene.text() == before
+
+
+def test_scene_error_is_a_value_error():
+    assert issubclass(scenelib.SceneError, ValueError)
+
+
+def test_text_stays_after_close_and_calls_are_refused():
+    scene = scenelib.SceneWriter("nff")
+    ball(scene)
+    scene.close()
+    scene.close()
+    assert scene.closed
+    assert scene.text() == BALL_NFF
+    with pytest.raises(ValueError, match="^the SceneWriter is closed$"):
+        scene.sphere((0, 0, 0), 1)
+
+
+@pytest.mark.parametrize("as_path", [str, lambda path: path])
+def test_a_path_is_written_and_closed_by_close(tmp_path, as_path):
+    target = tmp_path / "ball.nff"
+    scene = scenelib.SceneWriter("nff", path=as_path(target))
+    assert not scene.closed and scene.path == target
+    ball(scene)
+    scene.close()
+    assert scene.closed
+    assert target.read_text() == BALL_NFF
+    with pytest.raises(ValueError, match=r"^text\(\) is for a SceneWriter without a path; "):
+        scene.text()
+
+
+def test_a_with_block_closes_the_file_also_after_an_error(tmp_path):
+    target = tmp_path / "ball.nff"
+    with scenelib.SceneWriter("nff", path=target) as scene:
+        ball(scene)
+    assert scene.closed
+    assert target.read_text() == BALL_NFF
+
+    with pytest.raises(scenelib.SceneError):
+        with scenelib.SceneWriter("nff", path=target) as scene:
+            ball(scene)
+            scene.torus((0, 0, 0), (0, 0, 0), 2, 0.5)
+    assert scene.closed
+    assert target.read_text() == BALL_NFF
+
+
+def test_a_path_that_cannot_be_opened(tmp_path):
+    missing = tmp_path / "no such directory" / "scene.pi"
+    with pytest.raises(FileNotFoundError) as raised:
+        scenelib.SceneWriter("polyray", path=missing)
+    assert raised.value.filename == str(missing)
+
+
+def test_a_bad_format_creates_no_file(tmp_path):
+    target = tmp_path / "scene.pi"
+    with pytest.raises(scenelib.SceneError):
+        scenelib.SceneWriter("polyray3", path=target)
+    assert not target.exists()
+
+
+def test_close_reports_text_that_did_not_arrive():
+    scene = scenelib.SceneWriter("nff", path="/dev/full")
+    ball(scene)
+    with pytest.raises(OSError) as raised:
+        scene.close()
+    assert raised.value.errno == errno.ENOSPC
+    assert raised.value.filename == "/dev/full"
+    assert scene.closed
+
+
+def test_numpy_arrays_are_vectors():
+    numpy = pytest.importorskip("numpy")
+    scene = scenelib.SceneWriter("nff")
+    scene.viewpoint(numpy.array([0.0, -6.0, 2.0]), numpy.zeros(3), numpy.array([0, 0, 1]),
+                    *CAMERA[3:])
+    scene.light(numpy.array([-5.0, -8.0, 10.0], dtype=numpy.float32), numpy.float64(1.0))
+    scene.surface(numpy.array([1.0, 0.2, 0.1]), 0.2, 0.7, 0.0, 0.5, numpy.float32(5.0), 0.0, 1.0)
+    scene.sphere(numpy.zeros(3), numpy.float64(1.5))
+    assert_same_text(scene.text(), BALL_NFF)
+
+    square = numpy.array([[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]], dtype=float)
+    by_array, by_tuples = scenelib.SceneWriter("vivid"), scenelib.SceneWriter("vivid")
+    by_array.polygon(square)
+    by_tuples.polygon([tuple(corner) for corner in square.tolist()])
+    by_array.patch(square[:3], numpy.tile([0.0, 0.0, 1.0], (3, 1)))
+    by_tuples.patch(square[:3].tolist(), [(0, 0, 1)] * 3)
+    assert by_array.text() == by_tuples.text() != ""
+
+    with pytest.raises(ValueError, match=r"^vertices\[0\] must have 3 numbers, not 2$"):
+        by_array.polygon(square[:, :2])
+
+
+def documented_arguments(method):
+    """The arguments of a bound method, from the signature pybind11 puts first in its doc."""
+    signature = method.__doc__.splitlines()[0]
+    arguments = re.search(r"\((.*)\)", signature).group(1)
+    names = [argument.split(":")[0].strip() for argument in arguments.split(", ")]
+    return [name for name in names if name not in ("self", "*")]
+
+
+WRITING_METHODS = ["viewpoint", "light", "background", "surface", "polygon", "patch", "cone",
+                   "cone_mesh", "box", "sphere", "sphere_mesh", "torus", "torus_mesh",
+                   "superquadric", "set_mesh_resolution", "set_format", "set_surface_name"]
+
+
+@pytest.mark.parametrize("name", WRITING_METHODS)
+def test_help_says_what_each_argument_is(name):
+    method = getattr(scenelib.SceneWriter, name)
+    text = method.__doc__.split("\n", 1)[1]
+    for argument in documented_arguments(method):
+        assert re.search(rf"\b{argument}\b", text), f"{name}: {argument} is not described"
+
+
+def test_help_of_the_superquadric():
+    doc = scenelib.SceneWriter.superquadric.__doc__
+    assert doc.startswith("superquadric(self: scenelib.SceneWriter, center: Sequence[float], "
+                          "radius_x: float, radius_y: float, radius_z: float, "
+                          "lat_exponent: float, lon_exponent: float) -> None\n")
+    for line in ["center:   its centre.",
+                 "radius_x, radius_y, radius_z: its radii along the axes.",
+                 "lat_exponent: shapes the profile along z (e1).",
+                 "lon_exponent: shapes the cross-section about z (e2)."]:
+        assert line in doc
