@@ -19,24 +19,15 @@ def environment_path(variable):
     return value
 
 
-@pytest.fixture(scope="session")
-def scenedemo():
-    return environment_path("SCENEDEMO")
+def environment_fixture(name, variable):
+    """The fixture name: the path that ctest puts in variable."""
+    return pytest.fixture(scope="session", name=name)(lambda: environment_path(variable))
 
 
-@pytest.fixture(scope="session")
-def frame_text():
-    return environment_path("FRAME_TEXT")
-
-
-@pytest.fixture(scope="session")
-def polyray():
-    return environment_path("POLYRAY")
-
-
-@pytest.fixture(scope="session")
-def source_dir():
-    return environment_path("SCENELIB_SOURCE_DIR")
+scenedemo = environment_fixture("scenedemo", "SCENEDEMO")
+frame_text = environment_fixture("frame_text", "FRAME_TEXT")
+polyray = environment_fixture("polyray", "POLYRAY")
+source_dir = environment_fixture("source_dir", "SCENELIB_SOURCE_DIR")
 
 
 def output_of(command, **options):
