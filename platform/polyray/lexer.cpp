@@ -44,6 +44,7 @@ void Lexer::skip_blanks_and_comments() {
             if (text_[pos_] == '\n') ++line_;
             ++pos_;
         }
+        if (pos_ == text_.size() || text_[pos_] != '/') return;
         const std::string_view rest = text_.substr(pos_);
         if (rest.substr(0, 2) == "//") {
             const std::size_t end = rest.find('\n');

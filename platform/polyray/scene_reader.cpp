@@ -49,6 +49,43 @@ bool well_formed_number(std::string_view s) {
     return i == s.size();
 }
 
+// The shapes "%g" writes, read in one pass where the value is exact in a
+// double: at most 15 digits, and a power of ten within 10^22, are exact, so
+// one multiplication or division rounds their product correctly and gives
+// the double std::from_chars gives.  Anything else, six-digit "%g" numbers
+// aside, is left to the slower path (false).
+bool read_simple_number(std::string_view s, double& value) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (negative) ++i;
+    std::uint64_t digits = 0;
+    int count = 0, exponent = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++count)
+        digits = digits * 10 + static_cast<unsigned>(s[i] - '0');
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++count, --exponent)
+            digits = digits * 10 + static_cast<unsigned>(s[i] - '0');
+    if (count == 0 || count > 15) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        const bool down = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        int e = 0, e_digits = 0;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && e_digits < 4; ++i, ++e_digits)
+            e = e * 10 + (s[i] - '0');
+        if (e_digits == 0) return false;
+        exponent += down ? -e : e;
+    }
+    if (i != s.size() || exponent < -22 || exponent > 22) return false;
+    const double m = static_cast<double>(digits);
+    value = exponent < 0 ? m / powers[-exponent] : m * powers[exponent];
+    if (negative) value = -value;
+    return true;
+}
+
 bool names_non_finite(std::string_view word) {
     std::string lower;
     for (char c : word) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -200,8 +237,14 @@ private:
         if (t.kind == TokenKind::word && names_non_finite(t.text))
             fail(t, "malformed number " + describe(t));
         if (t.kind != TokenKind::number) fail(t, "expected a number but found " + describe(t));
-        if (!well_formed_number(t.text)) fail(t, "malformed number " + describe(t));
         double value = 0.0;
+        if (read_simple_number(t.text, value)) {
+            if (std::fabs(value) > max_magnitude)
+                fail(t, "number " + describe(t) + " is beyond the limit of " +
+                            format_number(max_magnitude));
+            return value;
+        }
+        if (!well_formed_number(t.text)) fail(t, "malformed number " + describe(t));
         const char* first = t.text.data();
         const char* last = first + t.text.size();
         const auto [end, ec] = std::from_chars(first, last, value);

@@ -2,9 +2,13 @@
 // library writes, and the one message it gives for everything else.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/polyray/frame_scene.h"
 #include "scene_reader.h"
@@ -274,6 +278,39 @@ TEST(PolyrayReader, TakesTheNumbersThatPercentGWrites) {
 }
 
 // Every message names the file and the line of the token at fault.
+// Numbers are read in one pass where that is exact, and through
+// std::from_chars otherwise; either way to the double from_chars gives,
+// bit for bit, in the six digits "%g" writes and in more.
+TEST(PolyrayReader, ReadsEveryNumberToTheDoubleFromCharsGives) {
+    std::uint64_t state = 12345;
+    auto next_double = [&] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+        const int exponent = static_cast<int>((state >> 3) % 60) - 47;  // 1e-47 to 1e12
+        return (state & 4 ? -unit : unit) * std::pow(10.0, exponent);
+    };
+    for (const char* format : {"%g", "%.15g", "%.17g"}) {
+        SCOPED_TRACE(format);
+        std::vector<std::string> texts;
+        std::string polygon = "object { polygon 3000";
+        for (int i = 0; i < 3 * 3000; ++i) {
+            char text[40];
+            std::snprintf(text, sizeof text, format, next_double());
+            texts.push_back(text);
+            polygon += (i % 3 == 0 ? ", <" : ", ") + texts.back() + (i % 3 == 2 ? ">" : "");
+        }
+        const Scene s = read_ok(polygon + " }\n");
+        ASSERT_EQ(s.points.size(), 3000u + 1);
+        for (int i = 0; i < 3 * 3000; ++i) {
+            const Vec3 p = s.points[i / 3];
+            const double read = i % 3 == 0 ? p.x : i % 3 == 1 ? p.y : p.z;
+            double expected = 0.0;
+            std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), expected);
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << texts[i];
+        }
+    }
+}
+
 TEST(PolyrayReader, ReportsWhatItCannotRead) {
     const struct {
         std::string text;
