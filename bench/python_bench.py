@@ -3,9 +3,10 @@ same call from C++ (python_peer_bench), on the same sink, in the same run.
 
     python_bench.py PEER_PROGRAM [ROUNDS]
 
-The module comes from PYTHONPATH.  The two take turns, ROUNDS times (5), so
-that a busy machine slows both alike; each side's figure is the median of
-its calls, and the ratio is Python's time over C++'s.
+The module comes from PYTHONPATH.  The two take turns, ROUNDS times (7), so
+that a busy machine slows both alike.  The ratio is Python's time over
+C++'s, of each side's fastest call (the one other jobs disturbed least) and,
+beside it, of their medians.
 """
 import json
 import statistics
@@ -35,8 +36,7 @@ def python_times(calls):
 
 
 def cpp_times(peer, calls):
-    done = subprocess.run([peer, "--benchmark_format=json", f"--benchmark_repetitions={calls}",
-                           "--benchmark_min_time=0.2"],
+    done = subprocess.run([peer, "--benchmark_format=json", f"--benchmark_repetitions={calls}"],
                           capture_output=True, text=True, check=True)
     runs = json.loads(done.stdout)["benchmarks"]
     return [run["real_time"] / 1e3 for run in runs if run["run_type"] == "iteration"]
@@ -46,21 +46,22 @@ def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(f"usage: {sys.argv[0]} PEER_PROGRAM [ROUNDS]")
     peer = sys.argv[1]
-    rounds = int(sys.argv[2]) if len(sys.argv) == 3 else 5
+    rounds = int(sys.argv[2]) if len(sys.argv) == 3 else 7
     from_python, from_cpp = [], []
     for _ in range(rounds):
         from_cpp += cpp_times(peer, CALLS_PER_ROUND)
         from_python += python_times(CALLS_PER_ROUND)
-    python_ms = statistics.median(from_python) * 1e3
-    cpp_ms = statistics.median(from_cpp) * 1e3
-    ratio = python_ms / cpp_ms
     patches = 4 * RESOLUTION * (8 * RESOLUTION - 2)
     print(f"superquadric {RESOLUTION}x{RESOLUTION}, Polyray, {patches} patches, "
-          f"median of {len(from_python)} calls each:")
-    print(f"  from C++    {cpp_ms:8.1f} ms")
-    print(f"  from Python {python_ms:8.1f} ms")
+          f"{len(from_python)} calls each:")
+    print("               fastest    median")
+    for side, times in (("from C++", from_cpp), ("from Python", from_python)):
+        print(f"  {side:11} {min(times) * 1e3:7.1f} ms {statistics.median(times) * 1e3:7.1f} ms")
+    ratio = min(from_python) / min(from_cpp)
+    median_ratio = statistics.median(from_python) / statistics.median(from_cpp)
     verdict = "within" if ratio <= CEILING else "OVER"
-    print(f"  Python / C++ time: {ratio:.3f} ({verdict} the ceiling of {CEILING:.2f})")
+    print(f"  Python / C++ time: {ratio:.3f} ({verdict} the ceiling of {CEILING:.2f}); "
+          f"of the medians {median_ratio:.3f}")
 
 
 if __name__ == "__main__":

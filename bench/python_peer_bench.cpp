@@ -33,7 +33,8 @@ void superquadric_from_cpp(benchmark::State& state) {
     }
     std::fclose(sink);
 }
-BENCHMARK(superquadric_from_cpp)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One call per repetition, as python_bench.py times its own calls.
+BENCHMARK(superquadric_from_cpp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
