@@ -198,7 +198,12 @@ void set_mesh_resolution(std::int16_t u, std::int16_t v);
 
 // --- Scene-level writers -------------------------------------------------
 
-// The camera.  In the two POV-Ray formats, up is working storage: on return
+// The camera at from, looking at at, with up pointing up the picture;
+// angle is the field of view across the picture's height in degrees, and
+// aspect the picture's width over its height.  POV-Ray and Polyray are
+// left-handed (their right is up x (at - from)), so their pictures are the
+// mirror image of the right-handed readers'.
+// In the two POV-Ray formats, up is working storage: on return
 // it holds the up vector written (length 2 tan(angle/2)); elsewhere it is
 // only read.  In pbrt it also begins the world block, and in X3D it writes
 // the file's header, so in those formats it comes first.
@@ -209,7 +214,11 @@ void write_light(const Light* light);
 // The colour seen where no object is hit (nothing in the POV-Ray formats;
 // in pbrt a light at infinity, which also lights the scene).
 void write_background(const Vec4* color);
-// A surface for the objects written after it.  In the POV-Ray, Polyray,
+// A surface for the objects written after it.  highlight_angle is in
+// degrees: the highlight falls to half its peak where the reflected and the
+// viewing direction are twice that apart, giving the Phong exponent
+// -ln 2 / ln cos(2 highlight_angle) (100000 for 0 or less, 1e-6 from 45 on);
+// Polyray writes the angle itself.  In the POV-Ray, Polyray,
 // Rayshade, pbrt and X3D formats it is a definition with a generated name (txt000,
 // txt001, ..., unique for the whole run) that becomes the current surface
 // name; in every other case the current name becomes null.
@@ -234,10 +243,13 @@ void write_patch(std::int16_t vertex_count, const Vec4* vertices, const Vec4* no
 // the caller's two records come back exchanged when apex is the narrower.
 // pbrt has only the cylinder: another cone is always the mesh.
 void write_cone(Vec4* base, Vec4* apex, std::int16_t approximate);
-// 4 * mesh_u patches in one band around the axis.
+// The cone's mesh: 4 * mesh_u patches in one band around the axis, each
+// corner's normal pointing straight away from the axis.
 void write_cone_mesh(const Vec4* base, const Vec4* apex);
 
-// An axis-aligned box from two opposite corners, used as given.
+// An axis-aligned box from two opposite corners, used as given (not
+// sorted into a least and a greatest corner): the format's own box where
+// it has one, elsewhere its six faces through write_polygon.
 void write_box(const Vec4* corner1, const Vec4* corner2);
 
 // A sphere (center x, y, z, radius w).  approximate != 0, or the format
@@ -249,7 +261,9 @@ void write_sphere_mesh(const Vec4* sphere);
 // A torus about the axis normal through center.  Native in Polyray and
 // Rayshade; elsewhere, or with approximate != 0, the mesh of
 // write_torus_mesh, which makes the caller's normal unit in place and ends
-// the run with "Bad torus normal" for a zero axis.
+// the run with "Bad torus normal" for a zero axis.  An unknown format code
+// writes nothing; with approximate != 0 it still runs the mesh, axis check
+// included, without text.
 void write_torus(const Vec4* center, Vec4* normal, double major_radius, double minor_radius,
                  std::int16_t approximate);
 // 2 * mesh_u * mesh_v patches.
@@ -272,6 +286,12 @@ void superquadric_point(double radius_x, double radius_y, double radius_z, doubl
 // 3pi/2 an exponent below 2 falls back to the sphere's direction.
 void superquadric_normal(double radius_x, double radius_y, double radius_z, double lat_exponent,
                          double lon_exponent, double u, double v, Vec4* result);
+// The point at longitude u and latitude v is (radius_x c(v)^lat c(u)^lon,
+// radius_y c(v)^lat s(u)^lon, radius_z s(v)^lat) about center, each power
+// keeping its base's sign: the latitude exponent shapes the profile along
+// z, the longitude exponent the cross-section about z.  With equal radii
+// (1, 1) is the sphere, (2, 2) the octahedron, (0, 1) the cylinder and
+// (0, 0) the cube; exponents above 2 hollow the sides into a star.
 // The closed mesh of 4 mesh_u columns by 4 mesh_v bands of patches,
 // 4 mesh_u * (8 mesh_v - 2) in all, through write_patch.
 void write_superquadric(const Vec4* center, double radius_x, double radius_y, double radius_z,
