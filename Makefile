@@ -13,7 +13,7 @@ BUILD_PACKAGES = cmake make g++ libgif-dev
 # The Python module and its tests: pybind11, pytest, numpy, pip and setuptools.
 PYTHON_PACKAGES = python3-dev pybind11-dev python3-pybind11 python3-pytest python3-numpy python3-pip python3-setuptools
 TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev locales pkg-config povray tachyon assimp-utils chromium $(PYTHON_PACKAGES)
-BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev $(PYTHON_PACKAGES)
+BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev povray $(PYTHON_PACKAGES)
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev
 
 .PHONY: all build run test check sanitize bench fuzz clean
