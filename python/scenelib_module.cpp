@@ -198,6 +198,7 @@ public:
 
     void close() {
         if (stream_ == nullptr) return;
+        closed_format_ = writer_->format();
         writer_.reset();
         std::FILE* stream = stream_;
         stream_ = nullptr;
@@ -219,6 +220,13 @@ public:
     }
 
     bool closed() const { return stream_ == nullptr; }
+
+    std::string repr() const {
+        const SceneFormat format = writer_ ? writer_->format() : closed_format_;
+        std::string text = std::string("<scenelib.SceneWriter ") + scenelib::format_name(format);
+        text += path_ ? " to " + std::string(py::repr(py::str(path_->string()))) : " in memory";
+        return text + (closed() ? ", closed>" : ">");
+    }
     const std::optional<std::filesystem::path>& path() const { return path_; }
 
 private:
@@ -238,6 +246,7 @@ private:
     std::size_t size_ = 0;
     std::string text_;  // an in-memory writer's text once it is closed
     std::optional<scenelib::SceneWriter> writer_;
+    SceneFormat closed_format_ = SceneFormat::none;  // for repr() once writer_ is gone
 };
 
 const char* const module_doc = R"(Ray-tracing scenes as text in every format scenelib writes.
@@ -303,6 +312,7 @@ PYBIND11_MODULE(scenelib, m) {
         .def_property_readonly("path", &Writer::path, "The file written, or None.")
         .def("__enter__", [](Writer& self) -> Writer& { return self; })
         .def("__exit__", [](Writer& self, const py::args&) { self.close(); })
+        .def("__repr__", &Writer::repr)
 
         .def(
             "format", [](Writer& self) { return self.writer().format(); }, "The format written.")

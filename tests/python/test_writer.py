@@ -77,6 +77,15 @@ def test_an_unknown_format_name(make):
         make()
 
 
+def test_an_enum_value_of_no_format():
+    with pytest.raises(scenelib.SceneError, match="^Unknown scene format code 42$"):
+        scenelib.SceneWriter(scenelib.SceneFormat(42))
+    scene = scenelib.SceneWriter("nff")
+    with pytest.raises(scenelib.SceneError, match="^Unknown scene format code -1$"):
+        scene.set_format(scenelib.SceneFormat(-1))
+    assert scene.format() == scenelib.SceneFormat.nff
+
+
 @pytest.mark.parametrize("value", [3, None, b"nff"])
 def test_a_format_is_a_name_or_the_enum(value):
     with pytest.raises(TypeError, match="^format must be a format name or a SceneFormat, not "):
@@ -168,6 +177,16 @@ def test_a_failing_call_raises_and_writes_nothing(format_name, call, error, mess
 
 def test_scene_error_is_a_value_error():
     assert issubclass(scenelib.SceneError, ValueError)
+
+
+def test_repr_says_format_target_and_state(tmp_path):
+    scene = scenelib.SceneWriter("pbrt")
+    scene.set_format(scenelib.SceneFormat.x3d)
+    assert repr(scene) == "<scenelib.SceneWriter x3d in memory>"
+    scene.close()
+    assert repr(scene) == "<scenelib.SceneWriter x3d in memory, closed>"
+    with scenelib.SceneWriter("polyray", path=tmp_path / "scene.pi") as scene:
+        assert repr(scene) == f"<scenelib.SceneWriter polyray to '{tmp_path / 'scene.pi'}'>"
 
 
 def test_text_stays_after_close_and_calls_are_refused():
