@@ -148,6 +148,28 @@ constexpr bool fraction_bits_in_range() {
 }
 static_assert(fraction_bits_in_range(), "a normal double scales to 65 to 127 fraction bits");
 
+// All that the exponent field of a normal double decides, looked up in one
+// place: the power of ten's significand, the shift that leaves the product's
+// integer part, and the guessed decimal exponent.  32 KiB, of which the
+// numbers of one scene touch a few lines.
+struct Scale {
+    std::uint64_t significand;
+    int shift;
+    int guess;
+};
+
+constexpr std::array<Scale, 2047> make_scales() {
+    std::array<Scale, 2047> scales{};
+    for (int biased = 1; biased <= 2046; ++biased) {
+        const int e = biased - 1023;
+        scales[static_cast<std::size_t>(biased)] = {
+            scale_for(e).significand, fraction_bits_for(e) - 64, guess_decimal_exponent(e)};
+    }
+    return scales;
+}
+
+constexpr std::array<Scale, 2047> scales = make_scales();
+
 // The high and low 64 bits of a * b.
 struct Product {
     std::uint64_t high;
@@ -257,17 +279,17 @@ char* format_g6(double value, char* out) {
     }
 
     const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
-    const int binary_exponent = biased_exponent - 1023;
-    // y' = m * significand * 2^-(fraction bits)
-    const Product z = multiply(m, scale_for(binary_exponent).significand);
-    const int shift = fraction_bits_for(binary_exponent) - 64;
+    const Scale& scale = scales[static_cast<std::size_t>(biased_exponent)];
+    // y' = m * significand * 2^-(shift + 64)
+    const Product z = multiply(m, scale.significand);
+    const int shift = scale.shift;
     const std::uint64_t whole = z.high >> shift;
     const std::uint64_t rest = (z.high << (64 - shift)) | (z.low >> shift);
 
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
     constexpr std::uint64_t margin = std::uint64_t{1} << 30;
     std::uint64_t n;
-    int x = guess_decimal_exponent(binary_exponent);
+    int x = scale.guess;
     if (whole < 100000 || whole >= 10000000) {
         return exact_g6(value, out);
     } else if (whole < 1000000) {
