@@ -12,7 +12,11 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES = cmake make g++ libgif-dev
 # The Python module and its tests: pybind11, pytest, numpy, pip and setuptools.
 PYTHON_PACKAGES = python3-dev pybind11-dev python3-pybind11 python3-pytest python3-numpy python3-pip python3-setuptools
-TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev locales pkg-config povray tachyon assimp-utils chromium $(PYTHON_PACKAGES)
+# Debian's npm, for the browser tests' X_ITE, joins the list only where no npm
+# is on PATH (a Node.js from elsewhere brings its own and conflicts with
+# Debian's), so that a user who is not root gets one apt-get line for all.
+NPM_PACKAGE = $(if $(shell command -v npm 2>/dev/null),,npm)
+TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev locales pkg-config povray tachyon assimp-utils chromium $(PYTHON_PACKAGES) $(NPM_PACKAGE)
 BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev povray $(PYTHON_PACKAGES)
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev
 
