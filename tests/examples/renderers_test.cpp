@@ -484,22 +484,15 @@ TEST_P(MeshesAgreeAcrossRenderers, ObjectMasksCoverTheSamePixels) {
     ASSERT_EQ(poly.width, side);
     ASSERT_EQ(poly.height, side);
 
-    const std::vector<bool> a = object_mask(pov.image), b = object_mask(poly);
-    int agree = 0, in_a = 0, in_b = 0;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        agree += a[k] == b[k];
-        in_a += a[k];
-        in_b += b[k];
-    }
-    const double agreement = static_cast<double>(agree) / (side * side);
-    RecordProperty("mask_agreement", std::to_string(agreement));
-    std::printf("masks agree on %d of %d pixels; objects cover %d (POV-Ray), %d (polyray)\n", agree,
-                side * side, in_a, in_b);
-    EXPECT_GE(agreement, 0.97);
+    const MaskAgreement masks = compare_masks(object_mask(pov.image), object_mask(poly));
+    RecordProperty("mask_agreement", std::to_string(masks.fraction));
+    std::printf("masks agree on %d of %d pixels; objects cover %d (POV-Ray), %d (polyray)\n",
+                masks.agree, side * side, masks.in_first, masks.in_second);
+    EXPECT_GE(masks.fraction, 0.97);
     // The objects fill a good part of the frame, so the agreement is not
     // that of two black pictures.
-    EXPECT_GT(in_a, side * side / 5);
-    EXPECT_GT(in_b, side * side / 5);
+    EXPECT_GT(masks.in_first, side * side / 5);
+    EXPECT_GT(masks.in_second, side * side / 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenedemo, MeshesAgreeAcrossRenderers, ::testing::Values(povray2, povray1),

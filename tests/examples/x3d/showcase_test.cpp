@@ -13,6 +13,8 @@ namespace x3dtest {
 namespace {
 
 using platformtest::Picture;
+using demotest::compare_masks;
+using demotest::MaskAgreement;
 using platformtest::Rgb;
 using platformtest::ScratchDir;
 
@@ -68,24 +70,21 @@ TEST(X3dShowcase, CoversThePixelsOfPovraysPicture) {
     ASSERT_EQ(pov.width, width);
     ASSERT_EQ(pov.height, height);
 
-    int agree = 0, in_x3d = 0, in_pov = 0;
+    std::vector<bool> in_x3d, in_pov;
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col) {
-            const bool a = !sky(x3d.image.at(col, row));
-            const bool b = !black(pov.at(width - 1 - col, row));
-            agree += a == b;
-            in_x3d += a;
-            in_pov += b;
+            in_x3d.push_back(!sky(x3d.image.at(col, row)));
+            in_pov.push_back(!black(pov.at(width - 1 - col, row)));
         }
-    const double agreement = static_cast<double>(agree) / (width * height);
-    RecordProperty("mask_agreement", std::to_string(agreement));
-    std::printf("masks agree on %d of %d pixels; objects cover %d (X3D), %d (POV-Ray)\n", agree,
-                width * height, in_x3d, in_pov);
-    EXPECT_GE(agreement, 0.95);
+    const MaskAgreement masks = compare_masks(in_x3d, in_pov);
+    RecordProperty("mask_agreement", std::to_string(masks.fraction));
+    std::printf("masks agree on %d of %d pixels; objects cover %d (X3D), %d (POV-Ray)\n",
+                masks.agree, width * height, masks.in_first, masks.in_second);
+    EXPECT_GE(masks.fraction, 0.95);
     // The floor and the objects fill most of the frame, and the sky the
     // rest, so the agreement is not that of two empty pictures.
-    EXPECT_GT(in_pov, width * height / 3);
-    EXPECT_LT(in_pov, width * height * 9 / 10);
+    EXPECT_GT(masks.in_second, width * height / 3);
+    EXPECT_LT(masks.in_second, width * height * 9 / 10);
 }
 
 }  // namespace
