@@ -215,8 +215,9 @@ public:
         begin_primitive(out);
         out.emit("  Shape \"trianglemesh\"");
         point_list(out, "point3 P", corners);
-        out.emit(" \"integer indices\" [ 0 4 6  0 6 2  1 3 7  1 7 5  0 1 5  0 5 4"
-                 "  2 6 7  2 7 3  0 2 3  0 3 1  4 5 7  4 7 6 ]\n");
+        out.emit(
+            " \"integer indices\" [ 0 4 6  0 6 2  1 3 7  1 7 5  0 1 5  0 5 4"
+            "  2 6 7  2 7 3  0 2 3  0 3 1  4 5 7  4 7 6 ]\n");
         end_primitive(out);
     }
     void sphere(Output& out, const Vec4& s) const override {

@@ -35,14 +35,13 @@ std::string scenedemo_text(const std::vector<std::string>& args) {
 const std::set<std::string> options_only = {"Camera", "Film", "Sampler", "Integrator",
                                             "PixelFilter"};
 const std::set<std::string> world_only = {
-    "AttributeBegin", "AttributeEnd",  "Shape",         "LightSource",
-    "AreaLightSource", "Material",     "MakeNamedMaterial", "NamedMaterial",
-    "ReverseOrientation"};
+    "AttributeBegin", "AttributeEnd",      "Shape",         "LightSource",       "AreaLightSource",
+    "Material",       "MakeNamedMaterial", "NamedMaterial", "ReverseOrientation"};
 const std::map<std::string, std::size_t> bare_numbers = {
     {"LookAt", 9}, {"Translate", 3}, {"Rotate", 4}, {"Scale", 3}};
 
-const std::set<std::string> types = {"integer", "float",  "point2",    "vector2", "point3",
-                                     "vector3", "normal", "rgb",       "blackbody", "spectrum",
+const std::set<std::string> types = {"integer", "float",  "point2", "vector2",   "point3",
+                                     "vector3", "normal", "rgb",    "blackbody", "spectrum",
                                      "bool",    "string", "texture"};
 
 // Each statement's parameters as "type name", by directive and its type.
@@ -160,8 +159,8 @@ void check_parameters(const PbrtStatement& s, Scene& scene) {
 void check_statement(const PbrtStatement& s, Scene& scene) {
     SCOPED_TRACE(testing::Message() << "line " << s.line << ": " << s.directive);
     const std::string& d = s.directive;
-    const bool known = options_only.count(d) || world_only.count(d) || bare_numbers.count(d) ||
-                       d == "WorldBegin";
+    const bool known =
+        options_only.count(d) || world_only.count(d) || bare_numbers.count(d) || d == "WorldBegin";
     EXPECT_TRUE(known) << "unknown directive";
     if (d == "WorldBegin") {
         EXPECT_FALSE(scene.in_world) << "a second WorldBegin";
@@ -239,8 +238,8 @@ TEST(PbrtShowcase, EveryStatementIsOnePbrtReads) {
     // mesh each.
     EXPECT_EQ(count(s, "Shape", "sphere"), 1u);
     EXPECT_EQ(count(s, "Shape", "cylinder"), 1u);
-    EXPECT_EQ(count(s, "Shape", "trianglemesh"), 3 * cone_mesh + sphere_mesh + 2 * torus_mesh +
-                                                     superquadric_mesh + 1 + 2);
+    EXPECT_EQ(count(s, "Shape", "trianglemesh"),
+              3 * cone_mesh + sphere_mesh + 2 * torus_mesh + superquadric_mesh + 1 + 2);
     EXPECT_EQ(count(s, "MakeNamedMaterial"), 1u + 3 + 5 + 7 + 3);
 }
 

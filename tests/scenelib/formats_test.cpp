@@ -21,8 +21,7 @@ const Named named_formats[] = {
     {SceneFormat::povray1, "povray1"},   {SceneFormat::polyray, "polyray"},
     {SceneFormat::vivid, "vivid"},       {SceneFormat::qrt, "qrt"},
     {SceneFormat::rayshade, "rayshade"}, {SceneFormat::povray2, "povray2"},
-    {SceneFormat::pbrt, "pbrt"},
-    {SceneFormat::x3d, "x3d"},
+    {SceneFormat::pbrt, "pbrt"},         {SceneFormat::x3d, "x3d"},
 };
 
 TEST(FormatTable, EachCodeHasItsNameAndTheNameItsCode) {

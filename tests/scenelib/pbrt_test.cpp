@@ -46,8 +46,8 @@ std::string viewpoint_text(const Camera& c, Vec4* up_after = nullptr) {
     return text;
 }
 
-const Camera showcase_camera = {{0, -13, 7, 1}, {0, 1.5, 1, 1}, {0, 0, 1, 0}, 45, 4.0 / 3.0,
-                                320, 240};
+const Camera showcase_camera = {
+    {0, -13, 7, 1}, {0, 1.5, 1, 1}, {0, 0, 1, 0}, 45, 4.0 / 3.0, 320, 240};
 
 struct ViewpointCase {
     const char* why;
@@ -56,8 +56,7 @@ struct ViewpointCase {
 };
 
 const ViewpointCase viewpoint_cases[] = {
-    {"landscape: fov is the vertical angle, the aspect the resolution's",
-     showcase_camera,
+    {"landscape: fov is the vertical angle, the aspect the resolution's", showcase_camera,
      "LookAt 0 -13 7  0 1.5 1  0 0 1\n"
      "Camera \"perspective\" \"float fov\" [ 45 ]\n"
      "Film \"rgb\" \"integer xresolution\" [ 320 ] \"integer yresolution\" [ 240 ]\n"
@@ -103,8 +102,7 @@ TEST(PbrtViewpoint, PortraitFieldOfViewSpansTheLibrarysWidth) {
             ASSERT_EQ(s.size(), 4u);
             ASSERT_EQ(s[1].directive, "Camera");
             const double fov = s[1].numbers("fov").at(0);
-            EXPECT_NEAR(std::tan(fov * pi / 360) / (aspect * std::tan(angle * pi / 360)), 1.0,
-                        2e-5)
+            EXPECT_NEAR(std::tan(fov * pi / 360) / (aspect * std::tan(angle * pi / 360)), 1.0, 2e-5)
                 << aspect << " " << angle;
         }
     }
@@ -153,8 +151,8 @@ TEST(PbrtLight, LightsTheLookAtPointAsALightWithoutFalloff) {
     look_at(at);
     for (const Light& l : {Light{-10, -12, 15, 1}, Light{12, -8, 6, 0.4}, Light{0, 1.5, 30, 3}}) {
         const PbrtStatement s = pbrt_statements(light_text(l)).at(0);
-        const double d2 = (l.x - at.x) * (l.x - at.x) + (l.y - at.y) * (l.y - at.y) +
-                          (l.z - at.z) * (l.z - at.z);
+        const double d2 =
+            (l.x - at.x) * (l.x - at.x) + (l.y - at.y) * (l.y - at.y) + (l.z - at.z) * (l.z - at.z);
         const double rendered = s.numbers("I").at(0) * s.numbers("scale").at(0) / (pi * d2);
         EXPECT_NEAR(rendered, l.intensity, 1e-5 * l.intensity) << l.x << " " << l.y << " " << l.z;
     }
@@ -332,8 +330,8 @@ TEST(PbrtSurface, NamedLayersUnderTheGeneratedName) {
 TEST(PbrtSurface, CoatHighlightHalvesAtTheHighlightAngle) {
     const Vec4 white = {1, 1, 1, 0};
     for (double degrees : {0.5, 1.0, 5.0, 10.0, 30.0, 44.0}) {
-        const std::string text = pbrt_text(
-            [&] { scenelib::write_surface(&white, 0, 1, 0, 1, degrees, 0, 1); });
+        const std::string text =
+            pbrt_text([&] { scenelib::write_surface(&white, 0, 1, 0, 1, degrees, 0, 1); });
         const std::vector<PbrtStatement> s = pbrt_statements(text);
         ASSERT_EQ(s.size(), 3u);
         const double alpha2 = s[1].numbers("roughness").at(0);
@@ -346,9 +344,7 @@ TEST(PbrtSurface, CoatHighlightHalvesAtTheHighlightAngle) {
 
 std::string polygon_text(std::vector<Vec4> corners, const char* name) {
     return pbrt_text(
-        [&] {
-            scenelib::write_polygon(static_cast<std::int16_t>(corners.size()), corners.data());
-        },
+        [&] { scenelib::write_polygon(static_cast<std::int16_t>(corners.size()), corners.data()); },
         name);
 }
 
@@ -393,8 +389,7 @@ TEST(PbrtPatch, IsASmoothTriangleMeshOfAnyCountFromThree) {
               "  Shape \"trianglemesh\" \"point3 P\" [ 0 0 0  1 0 0  1 0 0  0 1 0 ]"
               " \"integer indices\" [ 0 1 2  0 2 3 ] \"normal N\" [ 0 0 1  0 0 1  0 0 1  0 0 2 ]\n"
               "AttributeEnd\n");
-    EXPECT_EQ(patch_text({{0, 0, 0, 1}, {1, 0, 0, 1}}, {{0, 0, 1, 0}, {0, 0, 1, 0}}, "txt004"),
-              "");
+    EXPECT_EQ(patch_text({{0, 0, 0, 1}, {1, 0, 0, 1}}, {{0, 0, 1, 0}, {0, 0, 1, 0}}, "txt004"), "");
     EXPECT_EQ(patch_text({}, {}, "txt004"), "");
 }
 
@@ -450,9 +445,9 @@ Vec4 placed(const PbrtStatement& translate, const PbrtStatement* rotate, Vec4 p)
 // caller's circles: centres on base and apex, rims at the radius from the
 // axis and square to it.
 TEST(PbrtCone, TheCylinderRunsFromBaseToApex) {
-    const Vec4 axes[] = {{0, 0, 1, 0},  {0, 0, -1, 0}, {1, 0, 0, 0},       {0, -2, 0, 0},
-                         {3, 0, 4, 0},  {-1, 2, -3, 0}, {1e-7, 0, -1, 0},  {0, 1e-7, 5, 0},
-                         {-2, -2, 0.5, 0}};
+    const Vec4 axes[] = {{0, 0, 1, 0},     {0, 0, -1, 0},   {1, 0, 0, 0},
+                         {0, -2, 0, 0},    {3, 0, 4, 0},    {-1, 2, -3, 0},
+                         {1e-7, 0, -1, 0}, {0, 1e-7, 5, 0}, {-2, -2, 0.5, 0}};
     const Vec4 base = {1, -2, 0.5, 0.75};
     for (const Vec4& d : axes) {
         SCOPED_TRACE(testing::Message() << "axis " << d.x << " " << d.y << " " << d.z);
@@ -496,7 +491,8 @@ std::vector<PrintedTriangle> pbrt_triangles(const std::string& text) {
             for (int k = 0; k < 3; ++k) {
                 const std::size_t at = 3 * static_cast<std::size_t>(index[i + k]);
                 t.corner[k] = {p.at(at), p.at(at + 1), p.at(at + 2), 1};
-                t.normal[k] = n.empty() ? Vec4{0, 0, 0, 0} : Vec4{n.at(at), n.at(at + 1), n.at(at + 2), 0};
+                t.normal[k] =
+                    n.empty() ? Vec4{0, 0, 0, 0} : Vec4{n.at(at), n.at(at + 1), n.at(at + 2), 0};
             }
             triangles.push_back(t);
         }
@@ -538,13 +534,10 @@ TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
     const auto cone_mesh = [](Vec4 base, Vec4 apex) {
         return [=] { scenelib::write_cone_mesh(&base, &apex); };
     };
-    const auto blob = [&] {
-        scenelib::write_superquadric(&blob_centre, 1.2, 1.2, 1.2, 0.5, 1.6);
-    };
+    const auto blob = [&] { scenelib::write_superquadric(&blob_centre, 1.2, 1.2, 1.2, 0.5, 1.6); };
     const Case cases[] = {
         {"a truncated cone", cone(cone_base, cone_apex, 0), cone_mesh(cone_base, cone_apex), 12},
-        {"a pointed cone", cone(point_base, point_apex, 0), cone_mesh(point_base, point_apex),
-         12},
+        {"a pointed cone", cone(point_base, point_apex, 0), cone_mesh(point_base, point_apex), 12},
         {"a cylinder asked for as a mesh", cone(tube_base, tube_top, 1),
          cone_mesh(tube_base, tube_top), 12},
         {"a sphere asked for as a mesh", [&] { scenelib::write_sphere(&ball, 1); },
@@ -567,10 +560,11 @@ TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
         EXPECT_EQ(pbrt, pbrt_text(c.mesh, "txt001"));
         const std::vector<PrintedTriangle> triangles = pbrt_triangles(pbrt);
         EXPECT_EQ(triangles.size(), c.triangles);
-        EXPECT_TRUE(
-            same_triangles(triangles, scenetest::nff_triangles(scene_text(SceneFormat::nff, c.mesh))));
-        EXPECT_EQ(scenetest::count_of(pbrt, "AttributeBegin\n  NamedMaterial \"txt001\"\n"
-                                            "  Shape \"trianglemesh\""),
+        EXPECT_TRUE(same_triangles(triangles,
+                                   scenetest::nff_triangles(scene_text(SceneFormat::nff, c.mesh))));
+        EXPECT_EQ(scenetest::count_of(pbrt,
+                                      "AttributeBegin\n  NamedMaterial \"txt001\"\n"
+                                      "  Shape \"trianglemesh\""),
                   c.triangles);
     }
     scenelib::set_mesh_resolution(4, 4);

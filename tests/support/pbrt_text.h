@@ -45,8 +45,9 @@ struct PbrtStatement {
 // material's name) rather than a parameter.
 inline bool takes_leading_string(const std::string& directive) {
     static const std::set<std::string> named = {
-        "Camera", "Film",     "Sampler",           "Integrator",   "PixelFilter",  "Shape",
-        "LightSource", "AreaLightSource", "Material", "MakeNamedMaterial", "NamedMaterial"};
+        "Camera",       "Film",        "Sampler",         "Integrator", "PixelFilter",
+        "Shape",        "LightSource", "AreaLightSource", "Material",   "MakeNamedMaterial",
+        "NamedMaterial"};
     return named.count(directive) != 0;
 }
 
@@ -123,8 +124,7 @@ inline std::vector<PbrtStatement> pbrt_statements(const std::string& text) {
                         ADD_FAILURE() << "line " << s.line << ": nested bracket";
                     p.values.push_back(tokens[t].text);
                 }
-                if (t >= tokens.size())
-                    ADD_FAILURE() << "line " << s.line << ": unclosed bracket";
+                if (t >= tokens.size()) ADD_FAILURE() << "line " << s.line << ": unclosed bracket";
                 ++t;
             } else if (t < tokens.size() && tokens[t].kind != Token::close) {
                 p.values.push_back(tokens[t++].text);

@@ -12,9 +12,9 @@
 namespace x3dtest {
 namespace {
 
-using platformtest::Picture;
 using demotest::compare_masks;
 using demotest::MaskAgreement;
+using platformtest::Picture;
 using platformtest::Rgb;
 using platformtest::ScratchDir;
 
@@ -36,11 +36,11 @@ Picture povray_picture(const std::string& povray, const std::string& text) {
     std::filesystem::create_directories(dir / ".povray/3.7");
     platformtest::write_file(dir / ".povray/3.7/povray.conf", "");
     platformtest::write_file(dir / "scene.pov", text);
-    const demotest::ProgramRun run = demotest::run_program(
-        dir.path(), povray,
-        {"+Iscene.pov", "+Oout.tga", "+FT", "+W" + std::to_string(width),
-         "+H" + std::to_string(height), "-D", "-V"},
-        {{"HOME", dir.path().string()}});
+    const demotest::ProgramRun run =
+        demotest::run_program(dir.path(), povray,
+                              {"+Iscene.pov", "+Oout.tga", "+FT", "+W" + std::to_string(width),
+                               "+H" + std::to_string(height), "-D", "-V"},
+                              {{"HOME", dir.path().string()}});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     return platformtest::read_targa(dir / "out.tga");
 }
