@@ -8,6 +8,9 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/scenelib/scenelib.h
+              ${PROJECT_SOURCE_DIR}/scenelib/scene_writer.h
+              ${PROJECT_SOURCE_DIR}/scenelib/module_wide.h
+              ${PROJECT_SOURCE_DIR}/scenelib/mesh.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scenelib)
 install(FILES ${PROJECT_SOURCE_DIR}/vecmath/vecmath.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vecmath)

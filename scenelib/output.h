@@ -16,6 +16,8 @@
 
 namespace scenelib {
 
+class FormatState;
+
 // Everything a scene's writing depends on between calls.
 struct OutputContext {
     std::FILE* stream;         // null until set: standard output
@@ -113,6 +115,9 @@ public:
     const char* surface_name() const { return context_.surface_name; }
     // Where the last viewpoint looked.
     const Vec4& look_at() const { return context_.look_at; }
+    // What the current format keeps until the scene's end, or null.
+    FormatState* state() const { return state_; }
+    void set_state(FormatState* state) { state_ = state; }
 
     void emit(const char* text) { append_fragment(text, nullptr, 0); }
     template <class... Args>
@@ -168,6 +173,7 @@ private:
     void append_fragment(const char* format, const FormatArg* args, std::size_t count);
 
     OutputContext& context_;
+    FormatState* state_ = nullptr;
     // Large enough for every statement but the meshes and very long
     // polygons or surface names.
     char buffer_[8192];

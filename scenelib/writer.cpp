@@ -22,7 +22,7 @@ double phong_exponent(double highlight_angle) {
 }
 
 // Whether the format's own statement stands for this cone.
-bool states_cone(const FormatRow& format, const Vec4& base, const Vec4& apex) {
+bool states_cone(const Format& format, const Vec4& base, const Vec4& apex) {
     if (format.has(native::cone)) return true;
     if (base.w == apex.w) return format.has(native::cylinder);
     return (base.w == 0.0 || apex.w == 0.0) && format.has(native::pointed_cone);
@@ -30,19 +30,37 @@ bool states_cone(const FormatRow& format, const Vec4& base, const Vec4& apex) {
 
 }  // namespace
 
+const Format* Writer::format() {
+    const Format* current = find_format(context_.format);
+    if (current != scene_format_ && current != nullptr) {
+        if (scene_format_ != nullptr) finish();
+        scene_state_ = current->open_scene();
+        scene_format_ = current;
+        out_.set_state(scene_state_.get());
+    }
+    return current;
+}
+
+void Writer::finish() {
+    if (scene_format_ != nullptr) scene_format_->finish(out_);
+    scene_format_ = nullptr;
+    scene_state_.reset();
+    out_.set_state(nullptr);
+}
+
 Vec4 Writer::viewpoint(const Camera& camera) {
     Camera written = camera;
     context_.look_at = camera.at;
-    if (const FormatRow* format = row()) format->statements.viewpoint(out_, written);
+    if (const Format* format = this->format()) format->viewpoint(out_, written);
     return written.up;
 }
 
 void Writer::light(const Light& light) {
-    if (const FormatRow* format = row()) format->statements.light(out_, light);
+    if (const Format* format = this->format()) format->light(out_, light);
 }
 
 void Writer::background(const Vec4& color) {
-    if (const FormatRow* format = row()) format->statements.background(out_, color);
+    if (const Format* format = this->format()) format->background(out_, color);
 }
 
 void Writer::set_own_surface_name(std::string name) {
@@ -76,13 +94,13 @@ const char* Writer::surface(const Vec4& color, double ambient, double diffuse, d
                             double specular, double highlight_angle, double transmission,
                             double ior) {
     const double p = phong_exponent(highlight_angle);
-    const FormatRow* format = row();
+    const Format* format = this->format();
     const char* name =
         format != nullptr && format->has(native::named_surfaces) ? generate_name() : nullptr;
     if (format != nullptr) {
         const Surface surface{name,     color,           ambient, diffuse,      reflection,
                               specular, highlight_angle, p,       transmission, ior};
-        format->statements.surface(out_, surface);
+        format->surface(out_, surface);
     }
     context_.surface_name = name;
     if (!names_kept_ && name == nullptr) own_name_.clear();
@@ -90,12 +108,15 @@ const char* Writer::surface(const Vec4& color, double ambient, double diffuse, d
 }
 
 void Writer::patch(int vertex_count, const Vec4* vertices, const Vec4* normals) {
-    const FormatRow* format = row();
+    const Format* format = this->format();
     if (format == nullptr) return;
-    if (format->has(native::patch))
-        format->statements.patch(out_, vertex_count, vertices, normals);
-    else
+    if (format->has(native::patch)) {
+        if (format->patch_count_failure() != nullptr && vertex_count != 3)
+            out_.fail(format->patch_count_failure(), vertex_count);
+        format->patch(out_, vertex_count, vertices, normals);
+    } else {
         polygon(vertex_count, vertices);
+    }
 }
 
 void Writer::cone(Vec4& base, Vec4& apex, bool approximate) {
@@ -103,26 +124,26 @@ void Writer::cone(Vec4& base, Vec4& apex, bool approximate) {
         cone_mesh(base, apex);
         return;
     }
-    const FormatRow* format = row();
+    const Format* format = this->format();
     if (format == nullptr) return;
     if (states_cone(*format, base, apex)) {
-        format->statements.cone(out_, base, apex);
+        format->cone(out_, base, apex);
     } else {
-        format->statements.begin_group(out_);
+        format->begin_group(out_);
         cone_mesh(base, apex);
-        format->statements.end_group(out_);
+        format->end_group(out_);
     }
 }
 
 void Writer::box(const Vec4& corner1, const Vec4& corner2) {
-    const FormatRow* format = row();
+    const Format* format = this->format();
     if (format == nullptr) return;
     if (format->has(native::box)) {
-        format->statements.box(out_, corner1, corner2);
+        format->box(out_, corner1, corner2);
     } else {
-        format->statements.begin_group(out_);
+        format->begin_group(out_);
         box_faces(corner1, corner2);
-        format->statements.end_group(out_);
+        format->end_group(out_);
     }
 }
 
@@ -131,10 +152,10 @@ void Writer::sphere(const Vec4& sphere, bool approximate) {
         sphere_mesh(sphere);
         return;
     }
-    const FormatRow* format = row();
+    const Format* format = this->format();
     if (format == nullptr) return;
     if (format->has(native::sphere))
-        format->statements.sphere(out_, sphere);
+        format->sphere(out_, sphere);
     else
         sphere_mesh(sphere);
 }
@@ -145,10 +166,10 @@ void Writer::torus(const Vec4& center, Vec4& normal, double major_radius, double
         torus_mesh(center, normal, major_radius, minor_radius);
         return;
     }
-    const FormatRow* format = row();
+    const Format* format = this->format();
     if (format == nullptr) return;
     if (format->has(native::torus))
-        format->statements.torus(out_, center, normal, major_radius, minor_radius);
+        format->torus(out_, center, normal, major_radius, minor_radius);
     else
         torus_mesh(center, normal, major_radius, minor_radius);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <forward_list>
+#include <memory>
 #include <string>
 
 #include "scenelib/formats/format.h"
@@ -72,6 +73,9 @@ public:
     void torus_mesh(const Vec4& center, Vec4& normal, double major_radius, double minor_radius);
     void superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
                       double lat_exponent, double lon_exponent);
+    // The end of the scene: what the format keeps for it (nothing in the
+    // text formats).  A statement after it begins a new state.
+    void finish();
 
 private:
     // One triangle of the cone, torus or superquadric mesh, with a normal
@@ -79,12 +83,18 @@ private:
     void mesh_patch(const Vec4 (&vertices)[3], const Vec4 (&normals)[3]);
     void box_faces(const Vec4& p, const Vec4& q);
     const char* generate_name();
-    // The row of the context's format code, looked up at each call; null
-    // for a code the table does not know, which writes nothing.
-    const FormatRow* row() const { return find_format(context_.format); }
+    // The format of the context's code, looked up at each call; null for a
+    // code the table does not know, which writes nothing.  A format that
+    // keeps a state until the scene's end gets it here, the state of the
+    // format before it (if the code changed) finished first.
+    const Format* format();
 
     OutputContext& context_;
     Output out_;
+    // The format the state belongs to (null before the first statement and
+    // after finish), and the state itself (null for a text format).
+    const Format* scene_format_ = nullptr;
+    std::unique_ptr<FormatState> scene_state_;
     bool names_kept_;
     // Every generated name with Names::kept: a primitive may still refer
     // to an earlier one.

@@ -4,6 +4,9 @@
 // added.
 #pragma once
 
+#include <memory>
+#include <type_traits>
+
 #include "scenelib/output.h"
 
 namespace scenelib {
@@ -70,43 +73,10 @@ private:
     int size_ = 0;
 };
 
-// The statements of one format.  Each does nothing unless the format
-// overrides it; which ones the writers call is said by the format's row
-// (Native) in the table, everything else falls back to the shared meshes,
-// faces and triangle fans.
-class Format {
-public:
-    virtual ~Format() = default;
-
-    // up is rebuilt here in the formats whose camera needs it; the writer
-    // reports what was written.
-    virtual void viewpoint(Output&, Camera&) const {}
-    virtual void light(Output&, const Light&) const {}
-    virtual void background(Output&, const Vec4& /*color*/) const {}
-    virtual void surface(Output&, const Surface&) const {}
-    // Native polygon: at least three corners.
-    virtual void polygon(Output&, const Corners&) const {}
-    // One triangle of the fan that stands in for a polygon elsewhere.
-    virtual void triangle(Output&, const Vec4& /*a*/, const Vec4& /*b*/, const Vec4& /*c*/) const {}
-    // Native patch: checks vertex_count itself.
-    virtual void patch(Output&, int /*vertex_count*/, const Vec4* /*vertices*/,
-                       const Vec4* /*normals*/) const {}
-    // Only the cones the row's bits name.  A format may exchange the two
-    // ends it is given (POV-Ray 1.0).
-    virtual void cone(Output&, Vec4& /*base*/, Vec4& /*apex*/) const {}
-    virtual void box(Output&, const Vec4& /*corner1*/, const Vec4& /*corner2*/) const {}
-    virtual void sphere(Output&, const Vec4& /*sphere*/) const {}
-    virtual void torus(Output&, const Vec4& /*center*/, const Vec4& /*normal*/,
-                       double /*major_radius*/, double /*minor_radius*/) const {}
-    // Around the triangles that stand in for a box or a cone that is not
-    // native (not around the meshes asked for, nor a torus).
-    virtual void begin_group(Output&) const {}
-    virtual void end_group(Output&) const {}
-};
-
 // What a format states natively.  Where a bit is missing the writer uses
 // the shared fallback: faces for a box, the meshes for the curved
-// primitives, a fan of triangles for a polygon, the polygon for a patch.
+// primitives, a fan of triangles for a polygon, the polygon for a patch,
+// patches for a mesh.
 namespace native {
 constexpr unsigned polygon = 1u << 0;
 constexpr unsigned patch = 1u << 1;
@@ -123,20 +93,129 @@ constexpr unsigned named_surfaces = 1u << 6;
 // (one radius 0); every other cone is the mesh.
 constexpr unsigned cylinder = 1u << 7;
 constexpr unsigned pointed_cone = 1u << 8;
+// A mesh of shared corners in one statement (the meshes of the curved
+// primitives and the caller's own); elsewhere each triangle is a patch.
+constexpr unsigned mesh = 1u << 9;
 }  // namespace native
 
-// One row of the table of formats.
-struct FormatRow {
+// Who a format is: its code (its place in the table of formats), its name,
+// what it states natively, and the message its patch ends with when the
+// patch is not a triangle (a printf format of the vertex count, null where
+// a patch may have any number of corners).
+struct FormatDescription {
     SceneFormat code;
     const char* name;
     unsigned natively;
-    const Format& statements;
-
-    bool has(unsigned statement) const { return (natively & statement) != 0; }
+    const char* patch_count_failure;
 };
 
-// The row of a format code, or null for a code the table does not know
-// (such a code writes nothing).
-const FormatRow* find_format(int code);
+// Whatever a format keeps while a scene is written, for a format that can
+// only write its file at the scene's end (one per writer, made at its
+// first statement).
+class FormatState {
+public:
+    virtual ~FormatState() = default;
+};
+
+// One format: its description and its statements.  The scene-level
+// statements are every format's to write (an empty body says the format
+// has none); a primitive's statement is called only where the description
+// promises it, and format_instance checks at compile time that a format
+// defines every statement its bits promise.
+class Format {
+public:
+    explicit Format(const FormatDescription& description) : description_(description) {}
+    virtual ~Format() = default;
+    Format(const Format&) = delete;
+    Format& operator=(const Format&) = delete;
+
+    SceneFormat code() const { return description_.code; }
+    const char* name() const { return description_.name; }
+    unsigned natively() const { return description_.natively; }
+    bool has(unsigned statement) const { return (description_.natively & statement) != 0; }
+    const char* patch_count_failure() const { return description_.patch_count_failure; }
+
+    // up is rebuilt here in the formats whose camera needs it; the writer
+    // reports what was written.
+    virtual void viewpoint(Output&, Camera&) const = 0;
+    virtual void light(Output&, const Light&) const = 0;
+    virtual void background(Output&, const Vec4& color) const = 0;
+    virtual void surface(Output&, const Surface&) const = 0;
+
+    // native::polygon: at least three corners.
+    virtual void polygon(Output&, const Corners&) const {}
+    // Without native::polygon: one triangle of the fan that stands in for
+    // a polygon.
+    virtual void triangle(Output&, const Vec4& /*a*/, const Vec4& /*b*/, const Vec4& /*c*/) const {}
+    // native::patch: the count is checked against patch_count_failure
+    // before this is called.
+    virtual void patch(Output&, int /*vertex_count*/, const Vec4* /*vertices*/,
+                       const Vec4* /*normals*/) const {}
+    // Only the cones the bits name.  A format may exchange the two ends it
+    // is given (POV-Ray 1.0).
+    virtual void cone(Output&, Vec4& /*base*/, Vec4& /*apex*/) const {}
+    virtual void box(Output&, const Vec4& /*corner1*/, const Vec4& /*corner2*/) const {}
+    virtual void sphere(Output&, const Vec4& /*sphere*/) const {}
+    virtual void torus(Output&, const Vec4& /*center*/, const Vec4& /*normal*/,
+                       double /*major_radius*/, double /*minor_radius*/) const {}
+    // native::mesh: a whole mesh, its corners checked.
+    virtual void mesh(Output&, const Mesh&) const {}
+    // Around the triangles that stand in for a box or a cone that is not
+    // native (not around the meshes asked for, nor a torus); optional.
+    virtual void begin_group(Output&) const {}
+    virtual void end_group(Output&) const {}
+
+    // The state a format keeps until the end of a scene (null for a format
+    // that writes each statement as it comes), and what it writes there.
+    virtual std::unique_ptr<FormatState> open_scene() const { return nullptr; }
+    virtual void finish(Output&) const {}
+
+private:
+    FormatDescription description_;
+};
+
+namespace format_checks {
+// Whether F declares the statement itself rather than inheriting Format's.
+template <class Own, class Inherited>
+constexpr bool declares(Own, Inherited) {
+    return !std::is_same<Own, Inherited>::value;
+}
+}  // namespace format_checks
+
+// The one instance of format F, which has a constexpr FormatDescription
+// named description and a constructor taking nothing.  A statement that
+// the description promises and F does not define stops the build here.
+template <class F>
+const Format& format_instance() {
+    using format_checks::declares;
+    constexpr unsigned n = F::description.natively;
+    static_assert(!(n & native::polygon) || declares(&F::polygon, &Format::polygon),
+                  "a format with native::polygon defines polygon");
+    static_assert((n & native::polygon) || declares(&F::triangle, &Format::triangle),
+                  "a format without native::polygon defines triangle, for the fan");
+    static_assert(!(n & native::patch) || declares(&F::patch, &Format::patch),
+                  "a format with native::patch defines patch");
+    static_assert(!(n & native::box) || declares(&F::box, &Format::box),
+                  "a format with native::box defines box");
+    static_assert(!(n & (native::cone | native::cylinder | native::pointed_cone)) ||
+                      declares(&F::cone, &Format::cone),
+                  "a format with a native cone defines cone");
+    static_assert(!(n & native::sphere) || declares(&F::sphere, &Format::sphere),
+                  "a format with native::sphere defines sphere");
+    static_assert(!(n & native::torus) || declares(&F::torus, &Format::torus),
+                  "a format with native::torus defines torus");
+    static_assert(!(n & native::mesh) || declares(&F::mesh, &Format::mesh),
+                  "a format with native::mesh defines mesh");
+    static_assert(declares(&F::open_scene, &Format::open_scene) ==
+                      declares(&F::finish, &Format::finish),
+                  "a format that keeps a state to the end of the scene defines finish");
+    static const F format;
+    return format;
+}
+
+// The format of a code, or null for a code the table does not know (such a
+// code writes nothing).  The table is built from the files of
+// scenelib/formats/, each defining <file name>_format().
+const Format* find_format(int code);
 
 }  // namespace scenelib

@@ -8,6 +8,9 @@ namespace {
 
 class Nff final : public Format {
 public:
+    static constexpr FormatDescription description{SceneFormat::nff, "nff", native::polygon | native::patch | native::cone | native::sphere, nullptr};
+    Nff() : Format(description) {}
+
     void viewpoint(Output& out, Camera& c) const override {
         out.emit("v\n");
         out.emit_xyz("from %g %g %g\n", c.from);
@@ -47,9 +50,6 @@ public:
 
 }  // namespace
 
-const Format& nff_format() {
-    static const Nff format;
-    return format;
-}
+const Format& nff_format() { return format_instance<Nff>(); }
 
 }  // namespace scenelib

@@ -104,6 +104,9 @@ struct Span {
 
 class Pbrt final : public Format {
 public:
+    static constexpr FormatDescription description{SceneFormat::pbrt, "pbrt", native::polygon | native::patch | native::box | native::cylinder | native::sphere | native::named_surfaces, nullptr};
+    Pbrt() : Format(description) {}
+
     // up need not be perpendicular to the line of sight: LookAt makes it
     // so.  The near plane is pbrt's own, so hither is not written.
     void viewpoint(Output& out, Camera& c) const override {
@@ -230,9 +233,6 @@ public:
 
 }  // namespace
 
-const Format& pbrt_format() {
-    static const Pbrt format;
-    return format;
-}
+const Format& pbrt_format() { return format_instance<Pbrt>(); }
 
 }  // namespace scenelib

@@ -10,6 +10,9 @@ const Syntax polyray = {"<%g, %g, %g>", ",", " %s"};
 
 class Polyray final : public Format {
 public:
+    static constexpr FormatDescription description{SceneFormat::polyray, "polyray", native::polygon | native::patch | native::box | native::cone | native::sphere | native::torus | native::named_surfaces, "Patches must have 3 vertices, input was %d\n"};
+    Polyray() : Format(description) {}
+
     void viewpoint(Output& out, Camera& c) const override {
         out.emit("viewpoint {\n");
         out.emit_xyz("   from <%g, %g, %g>\n", c.from);
@@ -56,8 +59,7 @@ public:
         }
         end_object(out);
     }
-    void patch(Output& out, int n, const Vec4* vertices, const Vec4* normals) const override {
-        if (n != 3) out.fail("Patches must have 3 vertices, input was %d\n", n);
+    void patch(Output& out, int, const Vec4* vertices, const Vec4* normals) const override {
         out.emit("object { patch ");
         for (int k = 0; k < 3; ++k) {
             out.emit_xyz_xyz("<%g, %g, %g>, <%g, %g, %g>", vertices[k], normals[k]);
@@ -100,9 +102,6 @@ private:
 
 }  // namespace
 
-const Format& polyray_format() {
-    static const Polyray format;
-    return format;
-}
+const Format& polyray_format() { return format_instance<Polyray>(); }
 
 }  // namespace scenelib

@@ -11,6 +11,9 @@ namespace {
 
 class Qrt final : public Format {
 public:
+    static constexpr FormatDescription description{SceneFormat::qrt, "qrt", native::sphere, nullptr};
+    Qrt() : Format(description) {}
+
     // QRT measures the view by a focal length over a 35 mm frame and its
     // pixels are 6/7 as wide as they are high.
     void viewpoint(Output& out, Camera& c) const override {
@@ -62,9 +65,6 @@ public:
 
 }  // namespace
 
-const Format& qrt_format() {
-    static const Qrt format;
-    return format;
-}
+const Format& qrt_format() { return format_instance<Qrt>(); }
 
 }  // namespace scenelib

@@ -10,6 +10,9 @@ const Syntax rayshade = {"%g %g %g", "", "%s "};
 
 class Rayshade final : public Format {
 public:
+    static constexpr FormatDescription description{SceneFormat::rayshade, "rayshade", native::polygon | native::patch | native::box | native::cone | native::sphere | native::torus | native::named_surfaces, "Smooth triangles must have 3 vertices, not %d\n"};
+    Rayshade() : Format(description) {}
+
     // Horizontal field of view first, then the vertical one.
     void viewpoint(Output& out, Camera& c) const override {
         out.emit_xyz("eyep %g %g %g\n", c.from);
@@ -43,8 +46,7 @@ public:
         for (const Vec4& c : corners) out.emit_xyz("%g %g %g ", c);
         out.emit("\n");
     }
-    void patch(Output& out, int n, const Vec4* vertices, const Vec4* normals) const override {
-        if (n != 3) out.fail("Smooth triangles must have 3 vertices, not %d\n", n);
+    void patch(Output& out, int, const Vec4* vertices, const Vec4* normals) const override {
         // Rayshade applies the default white surface to a triangle without
         // a name, so the current surface is named here as on every other
         // Rayshade primitive, but after a blank and on the keyword's line.
@@ -85,9 +87,6 @@ private:
 
 }  // namespace
 
-const Format& rayshade_format() {
-    static const Rayshade format;
-    return format;
-}
+const Format& rayshade_format() { return format_instance<Rayshade>(); }
 
 }  // namespace scenelib

@@ -1,78 +1,67 @@
-// The table of formats: each code, its name, what it states natively and
-// where its statements are.  A code is its row's place in the table.
+// The table of formats, built from the files of this directory: each file
+// but this one is one format and defines <file name>_format() (CMake lists
+// them in format_list.inc).  A format's code is its place in the table.
 #include <cstring>
 
 #include "scenelib/formats/format.h"
 
 namespace scenelib {
 
-// One file each in this directory.
-const Format& nff_format();
-const Format& povray1_format();
-const Format& povray2_format();
-const Format& polyray_format();
-const Format& vivid_format();
-const Format& qrt_format();
-const Format& rayshade_format();
-const Format& pbrt_format();
-const Format& x3d_format();
+#define SCENELIB_FORMAT(file) const Format& file##_format();
+#include "format_list.inc"
+#undef SCENELIB_FORMAT
 
 namespace {
 
-// The format none writes no text: everything falls back, and the
-// fallbacks end in statements that write nothing.
-const Format& no_statements() {
-    static const Format none;
-    return none;
-}
+constexpr int most_formats = 64;
 
 struct Table {
-    const FormatRow* rows;
-    int count;
+    const Format* formats[most_formats] = {};
+    int count = 0;
 };
 
-// Built at its first use, whichever writer comes first.
-Table table() {
-    using namespace native;
-    static const FormatRow rows[] = {
-        {SceneFormat::none, "none", 0, no_statements()},
-        {SceneFormat::nff, "nff", polygon | patch | cone | sphere, nff_format()},
-        {SceneFormat::povray1, "povray1", patch | box | cone | sphere | named_surfaces,
-         povray1_format()},
-        {SceneFormat::polyray, "polyray",
-         polygon | patch | box | cone | sphere | torus | named_surfaces, polyray_format()},
-        {SceneFormat::vivid, "vivid", polygon | patch | cone | sphere, vivid_format()},
-        {SceneFormat::qrt, "qrt", sphere, qrt_format()},
-        {SceneFormat::rayshade, "rayshade",
-         polygon | patch | box | cone | sphere | torus | named_surfaces, rayshade_format()},
-        {SceneFormat::povray2, "povray2", patch | box | cone | sphere | named_surfaces,
-         povray2_format()},
-        {SceneFormat::pbrt, "pbrt", polygon | patch | box | cylinder | sphere | named_surfaces,
-         pbrt_format()},
-        {SceneFormat::x3d, "x3d",
-         polygon | patch | box | cylinder | pointed_cone | sphere | named_surfaces, x3d_format()},
+// Each format at the place of its code.  The codes must run from 0 without
+// a gap (formats_test checks it): a gap, or a code beyond what the table
+// holds, ends the table there.
+Table build() {
+    Table table;
+    const Format* listed[] = {
+#define SCENELIB_FORMAT(file) &file##_format(),
+#include "format_list.inc"
+#undef SCENELIB_FORMAT
     };
-    return {rows, static_cast<int>(sizeof rows / sizeof rows[0])};
+    for (const Format* format : listed) {
+        const int code = static_cast<int>(format->code());
+        if (code >= 0 && code < most_formats) table.formats[code] = format;
+    }
+    while (table.count < most_formats && table.formats[table.count] != nullptr) ++table.count;
+    return table;
+}
+
+// Built at its first use, whichever writer comes first.
+const Table& table() {
+    static const Table built = build();
+    return built;
 }
 
 }  // namespace
 
-const FormatRow* find_format(int code) {
-    const Table known = table();
-    return code >= 0 && code < known.count ? &known.rows[code] : nullptr;
+const Format* find_format(int code) {
+    const Table& known = table();
+    return code >= 0 && code < known.count ? known.formats[code] : nullptr;
 }
 
 const char* format_name(SceneFormat format) {
-    const FormatRow* row = find_format(static_cast<int>(format));
-    return row != nullptr ? row->name : nullptr;
+    const Format* found = find_format(static_cast<int>(format));
+    return found != nullptr ? found->name() : nullptr;
 }
 
 bool format_from_name(const char* name, SceneFormat* format) {
     if (name == nullptr) return false;
-    const Table known = table();
+    const Table& known = table();
     for (int code = 0; code < known.count; ++code) {
-        if (std::strcmp(known.rows[code].name, name) == 0) {
-            *format = known.rows[code].code;
+        if (std::strcmp(known.formats[code]->name(), name) == 0) {
+            *format = known.formats[code]->code();
             return true;
         }
     }

@@ -8,6 +8,9 @@ namespace {
 
 class Vivid final : public Format {
 public:
+    static constexpr FormatDescription description{SceneFormat::vivid, "vivid", native::polygon | native::patch | native::cone | native::sphere, "Patches must have 3 vertices, input was %d\n"};
+    Vivid() : Format(description) {}
+
     void viewpoint(Output& out, Camera& c) const override {
         out.emit("studio = {\n");
         out.emit_xyz("   from = %g %g %g;\n", c.from);
@@ -49,8 +52,7 @@ public:
         for (const Vec4& c : corners) out.emit_xyz(" vertex = %g %g %g;", c);
         out.emit(" }\n");
     }
-    void patch(Output& out, int n, const Vec4* vertices, const Vec4* normals) const override {
-        if (n != 3) out.fail("Patches must have 3 vertices, input was %d\n", n);
+    void patch(Output& out, int, const Vec4* vertices, const Vec4* normals) const override {
         out.emit("patch = {");
         for (int k = 0; k < 3; ++k)
             out.emit_xyz_xyz(" vertex = %g %g %g; normal = %g %g %g;", vertices[k], normals[k]);
@@ -69,9 +71,6 @@ public:
 
 }  // namespace
 
-const Format& vivid_format() {
-    static const Vivid format;
-    return format;
-}
+const Format& vivid_format() { return format_instance<Vivid>(); }
 
 }  // namespace scenelib

@@ -146,6 +146,9 @@ void emit_points(Output& out, int count, const Vec4* points) {
 
 class X3d final : public Format {
 public:
+    static constexpr FormatDescription description{SceneFormat::x3d, "x3d", native::polygon | native::patch | native::box | native::cylinder | native::pointed_cone | native::sphere | native::named_surfaces, nullptr};
+    X3d() : Format(description) {}
+
     // The file's header comes with the viewpoint, the scene's first call.
     // X3D 3.3's Viewpoint has no near plane and no picture size (the
     // window has one), so hither and the resolution are not written.
@@ -259,9 +262,6 @@ public:
 
 }  // namespace
 
-const Format& x3d_format() {
-    static const X3d format;
-    return format;
-}
+const Format& x3d_format() { return format_instance<X3d>(); }
 
 }  // namespace scenelib

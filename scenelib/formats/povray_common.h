@@ -1,7 +1,9 @@
-// POV-Ray 1.0 and 2.0: one implementation, driven by each version's syntax
-// record.  They differ in the vector separators, in 2.0's pigment and
+// POV-Ray 1.0 and 2.0 (povray1.cpp, povray2.cpp): one implementation,
+// driven by each version's syntax record.  They differ in the vector separators, in 2.0's pigment and
 // finish blocks around a texture's lines, and in the cone, which 1.0 has
 // to build from a clipped quadric.
+#pragma once
+
 #include <cmath>
 
 #include "scenelib/formats/format.h"
@@ -77,9 +79,10 @@ bool write_quadric_cone(Output& out, Vec4& base, Vec4& apex) {
     return true;
 }
 
-class PovRay final : public Format {
+class PovRay : public Format {
 public:
-    explicit PovRay(const PovRaySyntax& version) : version_(version), syntax_(version.syntax) {}
+    PovRay(const FormatDescription& description, const PovRaySyntax& version)
+        : Format(description), version_(version), syntax_(version.syntax) {}
 
     // POV-Ray wants three vectors whose lengths carry the field of view
     // and the aspect ratio: direction, right and up in the order its
@@ -110,6 +113,9 @@ public:
         camera_line(out, "up", *up);
         out.emit("  }\n");
     }
+    // POV-Ray's background is left to the renderer's default: neither
+    // version writes one.
+    void background(Output&, const Vec4&) const override {}
     void light(Output& out, const Light& l) const override {
         const double i = light_intensity(l);
         out.emit("object { light_source { ");
@@ -149,8 +155,7 @@ public:
         }
         end_triangle(out);
     }
-    void patch(Output& out, int n, const Vec4* vertices, const Vec4* normals) const override {
-        if (n != 3) out.fail("Smooth triangles must have 3 vertices\n");
+    void patch(Output& out, int, const Vec4* vertices, const Vec4* normals) const override {
         out.emit("object { smooth_triangle { ");
         for (int k = 0; k < 3; ++k) {
             out.vector(syntax_, vertices[k]);
@@ -215,15 +220,5 @@ private:
 };
 
 }  // namespace
-
-const Format& povray1_format() {
-    static const PovRay format(povray1);
-    return format;
-}
-
-const Format& povray2_format() {
-    static const PovRay format(povray2);
-    return format;
-}
 
 }  // namespace scenelib

@@ -1,0 +1,166 @@
+// scenelib: writes ray-tracing scenes in the formats of many renderers.
+//
+// Reference of the writer object (read this first; the declarations
+// follow below it):
+//
+//   SceneWriter w(stream, SceneFormat::polyray);   // one scene on a FILE*
+//   w.viewpoint(from, at, up, angle, aspect, hither, x_res, y_res);
+//   w.light({x, y, z, intensity});                 // a white point light
+//   w.background(color);                           // r, g, b in x, y, z
+//   w.surface(color, ambient, diffuse, reflection, specular, highlight_angle,
+//             transmission, ior);                  // for what follows
+//   w.polygon(vertices);  w.patch(vertices, normals);
+//   w.cone(base, apex);   w.box(corner1, corner2);  w.sphere(sphere);
+//   w.torus(center, normal, major_radius, minor_radius);
+//   w.superquadric(center, rx, ry, rz, lat_exponent, lon_exponent);
+//   w.set_mesh_resolution(u, v);                   // of the meshes above
+//
+// Positions, directions and colours are Vec4 {x, y, z, w}: w carries a
+// cone end's or a sphere's radius and is otherwise not read.  A call that
+// cannot go on throws a SceneError and writes nothing of itself.
+//
+// format_name(), format_from_name() and format_count() list the formats.
+//
+// Stop here if you only want the API; what follows is its declaration.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "scenelib/mesh.h"
+
+namespace scenelib {
+
+// The format codes, 0 to format_count() - 1.  Any other code (negative
+// ones included) writes nothing.
+enum class SceneFormat : std::int16_t {
+    none = 0,
+    nff = 1,
+    povray1 = 2,
+    polyray = 3,
+    vivid = 4,
+    qrt = 5,
+    rayshade = 6,
+    povray2 = 7,
+    // pbrt-v4.  write_viewpoint writes the options and WorldBegin, so in
+    // this format the viewpoint is written first (and once); hither is not
+    // written.  A point light of intensity i is "rgb I" i with "float
+    // scale" pi d^2, d its distance to the viewpoint's look-at point:
+    // pbrt's lights fall off with d^2, the other formats' not at all, and
+    // so the point the camera looks at is lit as brightly as in those.  The
+    // background is an "infinite" light, which also lights the scene evenly
+    // (where the others have an ambient term).
+    // A surface is named layers: diffuse (reflectance diffuse * colour),
+    // mixed by specular with the same under a coat (coateddiffuse, its
+    // roughness giving the highlight angle's width), then by reflection
+    // with a mirror (conductor) and by transmission with glass (dielectric,
+    // eta ior); ambient has no counterpart.  Sphere and cylinder are pbrt's
+    // shapes; polygons, patches, boxes and the meshes triangle meshes.
+    pbrt = 8,
+    // X3D 3.3 in the Classic VRML encoding (.x3dv), as X_ITE, Blender and
+    // MeshLab read it.  write_viewpoint writes the file's header, so in this
+    // format the viewpoint comes first.  Point lights without falloff, their
+    // intensity held to [0, 1]; surfaces as Materials (ambient as the
+    // emissive colour; X3D has no mirror reflection or refraction); Sphere,
+    // Box, Cylinder and a Cone whose one end is a point natively, every
+    // other primitive as triangle sets with normals.
+    x3d = 9,
+};
+
+// The format's name ("none", "nff", "povray1", ...), or null for an
+// unknown code.
+const char* format_name(SceneFormat format);
+// The format named name (as format_name spells it, lower case); false,
+// with *format untouched, for any other name.
+bool format_from_name(const char* name, SceneFormat* format);
+// The number of known formats: their codes run from 0 to one below it.
+int format_count();
+
+// A white point light: position in x, y, z, intensity in the fourth place
+// (0 stands for 1, except in Rayshade, which writes it as stored).
+struct Light {
+    double x, y, z, intensity;
+};
+
+// Why a SceneWriter call could not go on: what() is the message the
+// module-wide functions print for the same fault, without its newline.
+class SceneError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One scene written on one stream.  Each member writes what the
+// module-wide function of the same name (write_...) writes, with the
+// differences said here.  Nothing mutable is shared between two writers:
+// two threads may each use their own.  A writer may be moved, not copied;
+// one moved from may only be assigned to or destroyed.
+class SceneWriter {
+public:
+    // stream is not owned and never closed; null stands for standard
+    // output.  Throws a SceneError for a format code the library does not
+    // know.  Initially no surface name and a mesh resolution of 4 by 4;
+    // the surface counter starts at 0 (txt000) for each writer.
+    SceneWriter(std::FILE* stream, SceneFormat format);
+    ~SceneWriter();
+    SceneWriter(SceneWriter&&) noexcept;
+    SceneWriter& operator=(SceneWriter&&) noexcept;
+
+    SceneFormat format() const;
+    // Throws a SceneError for a code the library does not know.
+    void set_format(SceneFormat format);
+    // A copy is kept; empty for no current surface.
+    void set_surface_name(std::string name);
+    const std::string& surface_name() const;
+    // Each of u and v from 1 to 32767; anything else throws a SceneError.
+    void set_mesh_resolution(int u, int v);
+    int mesh_u() const;
+    int mesh_v() const;
+
+    // Returns the up vector written: in the POV-Ray formats the one the
+    // camera was built with (length 2 tan(angle/2)), elsewhere up itself.
+    Vec4 viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, double angle, double aspect,
+                   double hither, int x_res, int y_res);
+    void light(const Light& light);
+    void background(const Vec4& color);
+    // Returns the generated name, which becomes the current surface name,
+    // or "" (and no current surface) where the format names no surfaces.
+    std::string surface(const Vec4& color, double ambient, double diffuse, double reflection,
+                        double specular, double highlight_angle, double transmission, double ior);
+    // A negative count, or corners missing for a positive one, throws a
+    // SceneError.
+    void polygon(int vertex_count, const Vec4* vertices);
+    void polygon(const std::vector<Vec4>& vertices);
+    // Also throws where the format's patch is a triangle and the count is
+    // not 3, and when the two vectors differ in size.
+    void patch(int vertex_count, const Vec4* vertices, const Vec4* normals);
+    void patch(const std::vector<Vec4>& vertices, const std::vector<Vec4>& normals);
+    // base and apex are only read: in POV-Ray 1.0 the narrower end is
+    // written as the base whichever it is.
+    void cone(const Vec4& base, const Vec4& apex, bool approximate = false);
+    void cone_mesh(const Vec4& base, const Vec4& apex);
+    void box(const Vec4& corner1, const Vec4& corner2);
+    // center x, y, z, radius w.
+    void sphere(const Vec4& sphere, bool approximate = false);
+    void sphere_mesh(const Vec4& sphere);
+    // normal is only read: the mesh uses it made unit, the native tori
+    // write it as given.  A mesh about an axis shorter than 1e-8 throws.
+    void torus(const Vec4& center, const Vec4& normal, double major_radius, double minor_radius,
+               bool approximate = false);
+    void torus_mesh(const Vec4& center, const Vec4& normal, double major_radius,
+                    double minor_radius);
+    void superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                      double lat_exponent, double lon_exponent);
+
+private:
+    struct State;
+    template <class Call>
+    void run(Call&& call);
+
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace scenelib
