@@ -113,4 +113,10 @@ void write_torus_mesh(const Vec4* center, Vec4* normal, double major_radius, dou
 void write_superquadric(const Vec4* center, double radius_x, double radius_y, double radius_z,
                         double lat_exponent, double lon_exponent);
 
+// --- The end of a scene -------------------------------------------------
+
+// Writes what the format keeps for the scene's end (glb's whole file;
+// nothing in the text formats).  The next call begins a new scene.
+void write_end();
+
 }  // namespace scenelib

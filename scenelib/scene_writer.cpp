@@ -1,6 +1,7 @@
 // SceneWriter: the library's writer on a context of its own, its faults
 // thrown as SceneErrors before any text of the call is written.
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "scenelib/writer.h"
@@ -36,12 +37,23 @@ struct SceneWriter::State {
 
     OutputContext context;
     Writer writer;
+    bool finished = false;
+    // How many exceptions were in flight when the writer was made: more at
+    // its destruction means one is unwinding past it.
+    int uncaught = std::uncaught_exceptions();
 };
 
 SceneWriter::SceneWriter(std::FILE* stream, SceneFormat format)
     : state_(std::make_unique<State>(stream, known_code(format))) {}
 
-SceneWriter::~SceneWriter() = default;
+SceneWriter::~SceneWriter() {
+    if (!state_ || state_->finished || std::uncaught_exceptions() > state_->uncaught) return;
+    try {
+        finish();
+    } catch (const SceneError&) {
+        // Lost, as finish() says: a destructor has no one to tell.
+    }
+}
 SceneWriter::SceneWriter(SceneWriter&&) noexcept = default;
 SceneWriter& SceneWriter::operator=(SceneWriter&&) noexcept = default;
 
@@ -49,6 +61,7 @@ SceneWriter& SceneWriter::operator=(SceneWriter&&) noexcept = default;
 // it fails.
 template <class Call>
 void SceneWriter::run(Call&& call) {
+    if (state_->finished) throw SceneError("The scene is finished: no call may follow finish()");
     state_->writer.run(call, [](const Failure& failure) {
         const char* message = failure.message();
         std::size_t length = std::strlen(message);
@@ -167,5 +180,12 @@ void SceneWriter::superquadric(const Vec4& center, double radius_x, double radiu
         w.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     });
 }
+
+void SceneWriter::finish() {
+    run([](Writer& w) { w.finish(); });
+    state_->finished = true;
+}
+
+bool SceneWriter::finished() const { return state_->finished; }
 
 }  // namespace scenelib

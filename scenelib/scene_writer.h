@@ -69,6 +69,8 @@ enum class SceneFormat : std::int16_t {
     // Box, Cylinder and a Cone whose one end is a point natively, every
     // other primitive as triangle sets with normals.
     x3d = 9,
+    // Binary glTF 2.0 (.glb), written whole at the scene's end (finish).
+    glb = 10,
 };
 
 // The format's name ("none", "nff", "povray1", ...), or null for an
@@ -105,6 +107,8 @@ public:
     // know.  Initially no surface name and a mesh resolution of 4 by 4;
     // the surface counter starts at 0 (txt000) for each writer.
     SceneWriter(std::FILE* stream, SceneFormat format);
+    // Finishes the scene unless it is finished or an exception is
+    // unwinding the stack (see finish()).
     ~SceneWriter();
     SceneWriter(SceneWriter&&) noexcept;
     SceneWriter& operator=(SceneWriter&&) noexcept;
@@ -154,6 +158,16 @@ public:
                     double minor_radius);
     void superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
                       double lat_exponent, double lon_exponent);
+
+    // The end of the scene: writes what the format keeps for it (glb's
+    // whole file; nothing in the text formats, whose text is already out).
+    // Any call after it, finish included, throws a SceneError.  A writer
+    // destroyed unfinished finishes itself, but cannot report a failure
+    // then (as a std::ofstream closed by its destructor cannot): call
+    // finish() to hear of it.  While an exception unwinds, the destructor
+    // adds nothing to the stream.
+    void finish();
+    bool finished() const;
 
 private:
     struct State;

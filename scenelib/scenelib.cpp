@@ -125,4 +125,8 @@ void write_superquadric(const Vec4* center, double radius_x, double radius_y, do
     });
 }
 
+void write_end() {
+    run([](Writer& w) { w.finish(); });
+}
+
 }  // namespace scenelib

@@ -206,9 +206,9 @@ const Format& format_instance() {
                   "a format with native::torus defines torus");
     static_assert(!(n & native::mesh) || declares(&F::mesh, &Format::mesh),
                   "a format with native::mesh defines mesh");
-    static_assert(declares(&F::open_scene, &Format::open_scene) ==
-                      declares(&F::finish, &Format::finish),
-                  "a format that keeps a state to the end of the scene defines finish");
+    static_assert(
+        declares(&F::open_scene, &Format::open_scene) == declares(&F::finish, &Format::finish),
+        "a format that keeps a state to the end of the scene defines finish");
     static const F format;
     return format;
 }

@@ -8,7 +8,9 @@ namespace {
 
 class Nff final : public Format {
 public:
-    static constexpr FormatDescription description{SceneFormat::nff, "nff", native::polygon | native::patch | native::cone | native::sphere, nullptr};
+    static constexpr FormatDescription description{
+        SceneFormat::nff, "nff", native::polygon | native::patch | native::cone | native::sphere,
+        nullptr};
     Nff() : Format(description) {}
 
     void viewpoint(Output& out, Camera& c) const override {

@@ -104,7 +104,11 @@ struct Span {
 
 class Pbrt final : public Format {
 public:
-    static constexpr FormatDescription description{SceneFormat::pbrt, "pbrt", native::polygon | native::patch | native::box | native::cylinder | native::sphere | native::named_surfaces, nullptr};
+    static constexpr FormatDescription description{SceneFormat::pbrt, "pbrt",
+                                                   native::polygon | native::patch | native::box |
+                                                       native::cylinder | native::sphere |
+                                                       native::named_surfaces,
+                                                   nullptr};
     Pbrt() : Format(description) {}
 
     // up need not be perpendicular to the line of sight: LookAt makes it

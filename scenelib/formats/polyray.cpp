@@ -10,7 +10,11 @@ const Syntax polyray = {"<%g, %g, %g>", ",", " %s"};
 
 class Polyray final : public Format {
 public:
-    static constexpr FormatDescription description{SceneFormat::polyray, "polyray", native::polygon | native::patch | native::box | native::cone | native::sphere | native::torus | native::named_surfaces, "Patches must have 3 vertices, input was %d\n"};
+    static constexpr FormatDescription description{SceneFormat::polyray, "polyray",
+                                                   native::polygon | native::patch | native::box |
+                                                       native::cone | native::sphere |
+                                                       native::torus | native::named_surfaces,
+                                                   "Patches must have 3 vertices, input was %d\n"};
     Polyray() : Format(description) {}
 
     void viewpoint(Output& out, Camera& c) const override {

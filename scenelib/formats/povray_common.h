@@ -1,7 +1,7 @@
 // POV-Ray 1.0 and 2.0 (povray1.cpp, povray2.cpp): one implementation,
-// driven by each version's syntax record.  They differ in the vector separators, in 2.0's pigment and
-// finish blocks around a texture's lines, and in the cone, which 1.0 has
-// to build from a clipped quadric.
+// driven by each version's syntax record.  They differ in the vector separators, in 2.0's pigment
+// and finish blocks around a texture's lines, and in the cone, which 1.0 has to build from a
+// clipped quadric.
 #pragma once
 
 #include <cmath>

@@ -11,7 +11,8 @@ namespace {
 
 class Qrt final : public Format {
 public:
-    static constexpr FormatDescription description{SceneFormat::qrt, "qrt", native::sphere, nullptr};
+    static constexpr FormatDescription description{SceneFormat::qrt, "qrt", native::sphere,
+                                                   nullptr};
     Qrt() : Format(description) {}
 
     // QRT measures the view by a focal length over a 35 mm frame and its

@@ -10,7 +10,11 @@ const Syntax rayshade = {"%g %g %g", "", "%s "};
 
 class Rayshade final : public Format {
 public:
-    static constexpr FormatDescription description{SceneFormat::rayshade, "rayshade", native::polygon | native::patch | native::box | native::cone | native::sphere | native::torus | native::named_surfaces, "Smooth triangles must have 3 vertices, not %d\n"};
+    static constexpr FormatDescription description{
+        SceneFormat::rayshade, "rayshade",
+        native::polygon | native::patch | native::box | native::cone | native::sphere |
+            native::torus | native::named_surfaces,
+        "Smooth triangles must have 3 vertices, not %d\n"};
     Rayshade() : Format(description) {}
 
     // Horizontal field of view first, then the vertical one.

@@ -8,7 +8,10 @@ namespace {
 
 class Vivid final : public Format {
 public:
-    static constexpr FormatDescription description{SceneFormat::vivid, "vivid", native::polygon | native::patch | native::cone | native::sphere, "Patches must have 3 vertices, input was %d\n"};
+    static constexpr FormatDescription description{
+        SceneFormat::vivid, "vivid",
+        native::polygon | native::patch | native::cone | native::sphere,
+        "Patches must have 3 vertices, input was %d\n"};
     Vivid() : Format(description) {}
 
     void viewpoint(Output& out, Camera& c) const override {

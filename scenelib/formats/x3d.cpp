@@ -146,7 +146,11 @@ void emit_points(Output& out, int count, const Vec4* points) {
 
 class X3d final : public Format {
 public:
-    static constexpr FormatDescription description{SceneFormat::x3d, "x3d", native::polygon | native::patch | native::box | native::cylinder | native::pointed_cone | native::sphere | native::named_surfaces, nullptr};
+    static constexpr FormatDescription description{SceneFormat::x3d, "x3d",
+                                                   native::polygon | native::patch | native::box |
+                                                       native::cylinder | native::pointed_cone |
+                                                       native::sphere | native::named_surfaces,
+                                                   nullptr};
     X3d() : Format(description) {}
 
     // The file's header comes with the viewpoint, the scene's first call.
