@@ -89,9 +89,9 @@ TEST(WriteBox, EveryFormat) {
 }
 
 TEST(WriteBox, OutOfRangeCodesWriteNothing) {
-    for (std::int16_t code : {10, -1}) {
+    for (int code : {scenetest::first_unknown_code(), -1}) {
         scenetest::SceneCapture capture;
-        scenelib::set_output_format(code);
+        scenelib::set_output_format(static_cast<std::int16_t>(code));
         scenelib::write_box(&P, &Q);
         EXPECT_EQ(capture.text(), "") << code;
     }

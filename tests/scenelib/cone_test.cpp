@@ -114,10 +114,10 @@ TEST(WriteCone, EveryFormat) {
 }
 
 TEST(WriteCone, UnknownCodesWriteNothing) {
-    for (std::int16_t code : {10, -1}) {
+    for (int code : {scenetest::first_unknown_code(), -1}) {
         for (int approximate : {0, 1}) {
             scenetest::SceneCapture capture;
-            scenelib::set_output_format(code);
+            scenelib::set_output_format(static_cast<std::int16_t>(code));
             Vec4 b = base, a = apex;
             scenelib::write_cone(&b, &a, static_cast<std::int16_t>(approximate));
             EXPECT_EQ(capture.text(), "") << code;

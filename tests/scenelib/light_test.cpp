@@ -31,7 +31,7 @@ struct LightCase {
 
 const LightCase light_cases[] = {
     {SceneFormat::none, 0.5, ""},
-    {static_cast<SceneFormat>(10), 0.5, ""},
+    {static_cast<SceneFormat>(scenetest::first_unknown_code()), 0.5, ""},
     {static_cast<SceneFormat>(-2), 0.5, ""},
     // NFF has no intensity.
     {SceneFormat::nff, 0.0, "l 1.5 -2 3\n"},
@@ -80,7 +80,7 @@ TEST(WriteLight, DriverLight) {
 
 const std::pair<SceneFormat, const char*> background_cases[] = {
     {SceneFormat::none, ""},
-    {static_cast<SceneFormat>(10), ""},
+    {static_cast<SceneFormat>(scenetest::first_unknown_code()), ""},
     {SceneFormat::nff, "b 0.1 0.5 1\n"},
     {SceneFormat::povray1, ""},
     {SceneFormat::povray2, ""},

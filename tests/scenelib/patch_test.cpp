@@ -71,7 +71,7 @@ TEST(WritePatch, FormatsWithoutATriangleCountTakeAnyCount) {
               "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 0, 0), vect2 = (0, 1, 0.25)  );\n"
               "TRIANGLE ( loc = (0, 0, 0), vect1 = (0, 1, 0.25), vect2 = (-1, 0.5, 0)  );\n");
     EXPECT_EQ(patch_text(SceneFormat::none, 4), "");
-    EXPECT_EQ(patch_text(static_cast<SceneFormat>(10), 4), "");
+    EXPECT_EQ(patch_text(static_cast<SceneFormat>(scenetest::first_unknown_code()), 4), "");
 }
 
 TEST(WritePatch, RepeatedCornersAreKeptWhereNormalsAreWritten) {

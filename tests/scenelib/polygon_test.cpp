@@ -71,9 +71,9 @@ TEST(WritePolygon, SquareInEveryFormat) {
 }
 
 TEST(WritePolygon, OutOfRangeCodesWriteNothing) {
-    for (std::int16_t code : {10, -1, 0x7fff, -32768}) {
+    for (int code : {scenetest::first_unknown_code(), -1, 0x7fff, -32768}) {
         scenetest::SceneCapture capture;
-        scenelib::set_output_format(code);
+        scenelib::set_output_format(static_cast<std::int16_t>(code));
         scenelib::write_polygon(4, square.data());
         EXPECT_EQ(capture.text(), "") << code;
     }

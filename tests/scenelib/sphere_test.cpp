@@ -73,10 +73,10 @@ TEST(WriteSphere, NativeStatementInEveryFormatThatWritesText) {
 
 TEST(WriteSphere, FormatNoneAndUnknownCodesWriteNothing) {
     scenelib::set_mesh_resolution(2, 2);
-    for (std::int16_t code : {0, 10, -1}) {
+    for (int code : {0, scenetest::first_unknown_code(), -1}) {
         for (int approximate : {0, 1}) {
             scenetest::SceneCapture capture;
-            scenelib::set_output_format(code);
+            scenelib::set_output_format(static_cast<std::int16_t>(code));
             scenelib::write_sphere(&ball, static_cast<std::int16_t>(approximate));
             EXPECT_EQ(capture.text(), "") << code << ", " << approximate;
         }

@@ -47,7 +47,7 @@ struct FormatCase {
 
 const FormatCase format_cases[] = {
     {SceneFormat::none, nullptr, "", ""},
-    {static_cast<SceneFormat>(10), nullptr, "", ""},
+    {static_cast<SceneFormat>(scenetest::first_unknown_code()), nullptr, "", ""},
     {static_cast<SceneFormat>(-1), nullptr, "", ""},
     {SceneFormat::nff, nullptr, "f 1 0.5 0.25 0.6 0.3 45.2776 0.5 1.33\n",
      "f 1 0.5 0.25 0.6 0 100000 0 1\n"},

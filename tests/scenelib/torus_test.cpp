@@ -226,8 +226,8 @@ TEST(WriteTorus, TheMeshMakesTheCallersNormalUnitAndTheStatementsDoNot) {
         {SceneFormat::polyray, 1, {0, 0, 1, 7}},
         {SceneFormat::polyray, 0, {0, 0, 5, 7}},
         {SceneFormat::rayshade, 0, {0, 0, 5, 7}},
-        {static_cast<SceneFormat>(10), 0, {0, 0, 5, 7}},
-        {static_cast<SceneFormat>(10), 1, {0, 0, 1, 7}},
+        {static_cast<SceneFormat>(scenetest::first_unknown_code()), 0, {0, 0, 5, 7}},
+        {static_cast<SceneFormat>(scenetest::first_unknown_code()), 1, {0, 0, 1, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.format) << ", " << c.approximate);
@@ -294,7 +294,8 @@ TEST(WriteTorus, ZeroAxisEndsTheRunWhereTheMeshIsUsed) {
     };
     for (const Case& c :
          {Case{SceneFormat::nff, 0}, Case{SceneFormat::none, 0}, Case{SceneFormat::polyray, 1},
-          Case{static_cast<SceneFormat>(10), 1}, Case{SceneFormat::povray2, 0}}) {
+          Case{static_cast<SceneFormat>(scenetest::first_unknown_code()), 1},
+          Case{SceneFormat::povray2, 0}}) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.format) << ", " << c.approximate);
         const scenetest::ChildResult result = scenetest::run_in_child([c] {
             scenelib::set_output_format(c.format);

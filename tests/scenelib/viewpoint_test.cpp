@@ -46,7 +46,7 @@ struct FormatCase {
 
 const FormatCase driver_camera_cases[] = {
     {SceneFormat::none, ""},
-    {static_cast<SceneFormat>(10), ""},
+    {static_cast<SceneFormat>(scenetest::first_unknown_code()), ""},
     {static_cast<SceneFormat>(-1), ""},
     {SceneFormat::nff,
      "v\nfrom 1 5 1.5\nat 0 0 0\nup 0 0 1\nangle 45\nhither 0.01\nresolution 64 64\n"},

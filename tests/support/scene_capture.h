@@ -14,6 +14,10 @@
 
 namespace scenetest {
 
+// The first code the table of formats does not know.  It moves up as
+// formats are added, so a test of unknown codes takes it from the library.
+inline int first_unknown_code() { return scenelib::format_count(); }
+
 // Selects a fresh in-memory stream as the library's output for the life of
 // the object, and gives back what was written to it.
 class SceneCapture {
