@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "scenelib/formats/format.h"
 #include "scenelib/scenelib.h"
 #include "writer_calls.h"
 
@@ -202,9 +203,8 @@ struct Expected {
     SceneFormat active() const {
         return code_unknown() ? SceneFormat::none : static_cast<SceneFormat>(format);
     }
-    bool code_unknown() const {
-        return scenelib::format_name(static_cast<SceneFormat>(format)) == nullptr;
-    }
+    bool code_unknown() const { return known_format() == nullptr; }
+    const scenelib::Format* known_format() const { return scenelib::find_format(format); }
 };
 
 // The stream the library writes on, in memory.
@@ -365,21 +365,17 @@ void expect_exit(int call, Op op, const Expected& context, const std::function<v
     }
 }
 
-// The message write_patch ends the run with, or empty when it goes on.
-std::string patch_failure(SceneFormat format, int count) {
-    if (count == 3) return "";
-    switch (format) {
-    case SceneFormat::povray1:
-    case SceneFormat::povray2:
-        return "Smooth triangles must have 3 vertices\n";
-    case SceneFormat::polyray:
-    case SceneFormat::vivid:
-        return "Patches must have 3 vertices, input was " + std::to_string(count) + "\n";
-    case SceneFormat::rayshade:
-        return "Smooth triangles must have 3 vertices, not " + std::to_string(count) + "\n";
-    default:
+// The message write_patch ends the run with, or empty when it goes on: a
+// format with a patch of its own that is only a triangle says so in its
+// description.
+std::string patch_failure(const Expected& context, int count) {
+    const scenelib::Format* format = context.known_format();
+    if (count == 3 || format == nullptr || !format->has(scenelib::native::patch) ||
+        format->patch_count_failure() == nullptr)
         return "";
-    }
+    char message[160];
+    std::snprintf(message, sizeof message, format->patch_count_failure(), count);
+    return message;
 }
 
 // Bit for bit, so that NaN equals itself and -0 differs from 0.
@@ -508,7 +504,7 @@ void run(const std::uint8_t* data, std::size_t size) {
             const int n = in.count();
             const std::vector<Vec4> corners = in.corners(n);
             const std::vector<Vec4> normals = in.corners(n);
-            const std::string failure = patch_failure(context.active(), n);
+            const std::string failure = patch_failure(context, n);
             if (failure.empty() && !afford(n / 10)) break;
             auto body = [&] {
                 scenelib::write_patch(static_cast<std::int16_t>(n), corners.data(), normals.data());
@@ -565,10 +561,9 @@ void run(const std::uint8_t* data, std::size_t size) {
             const std::int16_t approximate = op == op_torus ? in.short_value() : 1;
             // The mesh serves every format without a torus of its own,
             // the format none included; unknown codes write nothing.
-            const SceneFormat f = context.active();
+            const scenelib::Format* format = context.known_format();
             const bool mesh =
-                approximate != 0 || (!context.code_unknown() && f != SceneFormat::polyray &&
-                                     f != SceneFormat::rayshade);
+                approximate != 0 || (format != nullptr && !format->has(scenelib::native::torus));
             auto body = [&] {
                 if (op == op_torus)
                     scenelib::write_torus(&centre, &normal, major, minor, approximate);
