@@ -1,21 +1,54 @@
 #include "bench/replay.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "scenelib/writer.h"
 
 namespace bench {
 
 namespace {
 
 // More than any fragment of a patch, and than the room a fragment may take
-// in the to_chars buffer: six numbers of at most 13 characters, the
+// in the to_chars buffer: nine numbers of at most 13 characters, the
 // literal text and the surface name.
 constexpr std::size_t fragment_room = 1024;
 
 [[noreturn]] void refuse(const char* why) {
     std::fprintf(stderr, "writers_bench: %s\n", why);
     std::exit(2);
+}
+
+// printf's arguments are fixed where it is called: one call for each
+// number of reals a fragment may take.
+constexpr int most_reals = 9;
+
+template <class Print>
+int print_reals(const Print& print, const char* format, const double* r, int count) {
+    switch (count) {
+    case 1:
+        return print(format, r[0]);
+    case 2:
+        return print(format, r[0], r[1]);
+    case 3:
+        return print(format, r[0], r[1], r[2]);
+    case 4:
+        return print(format, r[0], r[1], r[2], r[3]);
+    case 5:
+        return print(format, r[0], r[1], r[2], r[3], r[4]);
+    case 6:
+        return print(format, r[0], r[1], r[2], r[3], r[4], r[5]);
+    case 7:
+        return print(format, r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
+    case 8:
+        return print(format, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+    case 9:
+        return print(format, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
+    default:
+        return -1;
+    }
 }
 
 }  // namespace
@@ -27,130 +60,132 @@ FragmentLog::FragmentLog(SceneFormat format, const char* surface_name)
     if (name_length_ > fragment_room / 2) refuse("the surface name is too long to record");
 }
 
-std::uint8_t FragmentLog::shape_of(const char* format, Args args) {
-    for (std::size_t i = 0; i < shapes_.size(); ++i) {
-        if (std::strcmp(shapes_[i].format, format) == 0) return static_cast<std::uint8_t>(i);
+// The library's patch writer, on a context of its own, tells the log of
+// each fragment; its text is dropped, as text() is formatted here.
+void FragmentLog::add_patch(const Vec4* vertices, const Vec4* normals) {
+    ++patches_;
+    scenelib::OutputContext context{nullptr, name_, 0, static_cast<std::int16_t>(format_), 1, 1};
+    scenelib::Writer writer(context, scenelib::Writer::Names::kept);
+    writer.out().set_recorder(this);
+    writer.patch(3, vertices, normals);
+    writer.out().set_recorder(nullptr);
+    writer.out().discard();
+    end_literal();
+}
+
+// A fragment with conversions is kept as the library formats it.  The
+// library also writes a statement's literal text in pieces (a separator,
+// then its blank; POV-Ray 1.0's empty separator); the plain way prints a
+// run of literal text at once, so a run between two conversions, within
+// one patch, is one fragment here.
+void FragmentLog::fragment(const char* format, const scenelib::FormatArg* args, std::size_t count) {
+    if (count != 0) {
+        end_literal();
+        record(format, args, count);
+        return;
     }
-    // The patch formats use the bare conversions only: no flags, widths or
-    // precisions, and no "%%".
-    Shape shape{format, args, {}};
+    // The plain way prints such text through its format string as well,
+    // so it holds no '%'.
+    if (std::strchr(format, '%') != nullptr) refuse("a fragment without arguments holds a '%'");
+    literal_ += format;
+}
+
+void FragmentLog::end_literal() {
+    if (literal_.empty()) return;
+    record(literal_, nullptr, 0);
+    literal_.clear();
+}
+
+std::uint8_t FragmentLog::shape_of(const std::string& format, const scenelib::FormatArg* args,
+                                   std::size_t count) {
+    for (std::size_t i = 0; i < shapes_.size(); ++i) {
+        if (shapes_[i].format == format) return static_cast<std::uint8_t>(i);
+    }
+    // The patch fragments use the bare conversions only, each given an
+    // argument of its own kind: no flags, widths or precisions, and no
+    // "%%".
+    Shape shape{format, Args::none, 0, {}};
     std::string literal;
-    for (const char* p = format; *p != '\0'; ++p) {
+    std::size_t given = 0;
+    for (const char* p = format.c_str(); *p != '\0'; ++p) {
         if (*p != '%') {
             literal.push_back(*p);
             continue;
         }
         ++p;
-        if (*p != 'g' && *p != 'd' && *p != 's') refuse("a fragment has a conversion not replayed");
+        using Kind = scenelib::FormatArg::Kind;
+        const Kind wanted = *p == 'g' ? Kind::real : *p == 'd' ? Kind::integer : Kind::text;
+        if ((*p != 'g' && *p != 'd' && *p != 's') || given >= count || args[given].kind() != wanted)
+            refuse("a fragment has a conversion not replayed");
+        ++given;
         shape.pieces.push_back({literal, *p});
         literal.clear();
     }
     shape.pieces.push_back({literal, 0});
+    const char first = shape.pieces.front().conversion;
+    shape.reals = first == 'g' ? static_cast<int>(given) : 0;
+    shape.args = given == 0     ? Args::none
+                 : first == 'g' ? Args::reals
+                 : first == 'd' ? Args::count
+                                : Args::name;
+    for (const Piece& piece : shape.pieces) {
+        if (piece.conversion != 0 && piece.conversion != first)
+            refuse("a fragment mixes kinds of argument");
+    }
+    if (given != count || (shape.args != Args::reals && given > 1) || shape.reals > most_reals)
+        refuse("a fragment takes arguments the replay does not print");
     shapes_.push_back(shape);
     if (shapes_.size() > 255) refuse("too many kinds of fragment");
     return static_cast<std::uint8_t>(shapes_.size() - 1);
 }
 
-void FragmentLog::record(std::uint8_t shape, int length) {
+void FragmentLog::record(const std::string& format, const scenelib::FormatArg* args,
+                         std::size_t count) {
+    const std::uint8_t op = shape_of(format, args, count);
+    const Shape& shape = shapes_[op];
+    const char* const f = shape.format.c_str();
+    char buffer[fragment_room];
+    int length = -1;
+    switch (shape.args) {
+    case Args::none:
+        length = std::snprintf(buffer, sizeof buffer, "%s", f);
+        break;
+    case Args::count: {
+        const long long value = args[0].integer();
+        if (value < INT_MIN || value > INT_MAX) refuse("a count does not fit an int");
+        counts_.push_back(static_cast<int>(value));
+        length = std::snprintf(buffer, sizeof buffer, f, counts_.back());
+        break;
+    }
+    case Args::name:
+        if (name_ == nullptr || std::strcmp(args[0].text(), name_) != 0)
+            refuse("a fragment names another surface");
+        length = std::snprintf(buffer, sizeof buffer, f, name_);
+        break;
+    case Args::reals: {
+        const std::size_t first = reals_.size();
+        for (std::size_t i = 0; i < count; ++i) reals_.push_back(args[i].real());
+        length = print_reals(
+            [&](const char* format_string, auto... values) {
+                return std::snprintf(buffer, sizeof buffer, format_string, values...);
+            },
+            f, reals_.data() + first, shape.reals);
+        break;
+    }
+    }
     if (length < 0 || static_cast<std::size_t>(length) >= fragment_room)
         refuse("a fragment did not format");
-    ops_.push_back(shape);
+    ops_.push_back(op);
     lengths_.push_back(static_cast<std::uint32_t>(length));
-}
-
-void FragmentLog::text_fragment(const char* format) {
-    char buffer[fragment_room];
-    const int length = std::snprintf(buffer, sizeof buffer, "%s", format);
-    record(shape_of(format, Args::none), length);
     text_.append(buffer, static_cast<std::size_t>(length));
-}
-
-void FragmentLog::count_fragment(const char* format, int count) {
-    char buffer[fragment_room];
-    const int length = std::snprintf(buffer, sizeof buffer, format, count);
-    record(shape_of(format, Args::count), length);
-    counts_.push_back(count);
-    text_.append(buffer, static_cast<std::size_t>(length));
-}
-
-void FragmentLog::name_fragment(const char* format) {
-    char buffer[fragment_room];
-    const int length = std::snprintf(buffer, sizeof buffer, format, name_);
-    record(shape_of(format, Args::name), length);
-    text_.append(buffer, static_cast<std::size_t>(length));
-}
-
-void FragmentLog::reals_fragment(const char* format, const Vec4& vertex, const Vec4& normal) {
-    char buffer[fragment_room];
-    const int length = std::snprintf(buffer, sizeof buffer, format, vertex.x, vertex.y, vertex.z,
-                                     normal.x, normal.y, normal.z);
-    record(shape_of(format, Args::six_reals), length);
-    for (double value : {vertex.x, vertex.y, vertex.z, normal.x, normal.y, normal.z})
-        reals_.push_back(value);
-    text_.append(buffer, static_cast<std::size_t>(length));
-}
-
-// The fragments of write_patch for a triangle, format by format, in the
-// order it writes them.
-void FragmentLog::add_patch(const Vec4* vertices, const Vec4* normals) {
-    ++patches_;
-    switch (format_) {
-    case SceneFormat::none:
-        break;
-    case SceneFormat::nff:
-        count_fragment("pp %d\n", 3);
-        for (int k = 0; k < 3; ++k) reals_fragment("%g %g %g %g %g %g\n", vertices[k], normals[k]);
-        break;
-    case SceneFormat::povray1:
-        text_fragment("object { smooth_triangle { ");
-        for (int k = 0; k < 3; ++k)
-            reals_fragment("<%g %g %g> <%g %g %g> ", vertices[k], normals[k]);
-        text_fragment("}");
-        if (name_ != nullptr) name_fragment(" texture { %s }");
-        text_fragment(" }\n");
-        break;
-    case SceneFormat::povray2:
-        text_fragment("object { smooth_triangle { ");
-        for (int k = 0; k < 3; ++k) {
-            reals_fragment("<%g, %g, %g>, <%g, %g, %g>", vertices[k], normals[k]);
-            if (k < 2) text_fragment(",");
-            text_fragment(" ");
-        }
-        text_fragment("}");
-        if (name_ != nullptr) name_fragment(" texture { %s }");
-        text_fragment(" }\n");
-        break;
-    case SceneFormat::polyray:
-        text_fragment("object { patch ");
-        for (int k = 0; k < 3; ++k) {
-            reals_fragment("<%g, %g, %g>, <%g, %g, %g>", vertices[k], normals[k]);
-            if (k < 2) text_fragment(", ");
-        }
-        if (name_ != nullptr) name_fragment(" %s");
-        text_fragment(" }\n");
-        break;
-    case SceneFormat::vivid:
-        text_fragment("patch = {");
-        for (int k = 0; k < 3; ++k)
-            reals_fragment(" vertex = %g %g %g; normal = %g %g %g;", vertices[k], normals[k]);
-        text_fragment(" }\n");
-        break;
-    case SceneFormat::rayshade:
-        text_fragment("triangle");
-        if (name_ != nullptr) name_fragment(" %s");
-        text_fragment("\n");
-        for (int k = 0; k < 3; ++k) reals_fragment("%g %g %g %g %g %g ", vertices[k], normals[k]);
-        text_fragment("\n");
-        break;
-    default:
-        // QRT patches are polygons without normals: another writer's text.
-        refuse("only the formats that write patches with normals are recorded");
-    }
 }
 
 void FragmentLog::replay_fprintf(std::FILE* stream) const {
     const double* real = reals_.data();
     const int* count = counts_.data();
+    const auto print = [stream](const char* format, auto... values) {
+        return std::fprintf(stream, format, values...);
+    };
     for (std::uint8_t op : ops_) {
         const Shape& shape = shapes_[op];
         switch (shape.args) {
@@ -159,19 +194,18 @@ void FragmentLog::replay_fprintf(std::FILE* stream) const {
             // format string as well; the text holds no '%'.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-security"
-            std::fprintf(stream, shape.format);
+            std::fprintf(stream, shape.format.c_str());
 #pragma GCC diagnostic pop
             break;
         case Args::count:
-            std::fprintf(stream, shape.format, *count++);
+            std::fprintf(stream, shape.format.c_str(), *count++);
             break;
         case Args::name:
-            std::fprintf(stream, shape.format, name_);
+            std::fprintf(stream, shape.format.c_str(), name_);
             break;
-        case Args::six_reals:
-            std::fprintf(stream, shape.format, real[0], real[1], real[2], real[3], real[4],
-                         real[5]);
-            real += 6;
+        case Args::reals:
+            print_reals(print, shape.format.c_str(), real, shape.reals);
+            real += shape.reals;
             break;
         }
     }

@@ -1,7 +1,10 @@
-// Scene text recorded as the fragments write_patch emits: its own format
-// strings, each with the doubles, count or surface name it takes.  The
-// record is replayed onto a real stream in the ways the writers are
-// measured against:
+// Scene text recorded as the fragments write_patch emits: the library's own
+// format strings, each with the doubles, count or surface name it was
+// given, told to the log by the output path itself (a FragmentRecorder)
+// while the library's patch writer writes each triangle, so that no format
+// is copied here; a run of literal text between two conversions is one
+// fragment.  The record is replayed onto a real stream in the ways the
+// writers are measured against:
 //
 //   fprintf      one fprintf per fragment with the fragment's own format
 //                string, the plain way of writing such text (the baseline);
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "scenelib/output.h"
 #include "scenelib/scenelib.h"
 
 namespace bench {
@@ -29,7 +33,7 @@ namespace bench {
 using scenelib::SceneFormat;
 using scenelib::Vec4;
 
-class FragmentLog {
+class FragmentLog : private scenelib::FragmentRecorder {
 public:
     // Patches are recorded as write_patch writes them in format, with
     // surface_name (or null) as the current surface.
@@ -48,7 +52,9 @@ public:
     void replay_to_chars(std::FILE* stream) const;
 
 private:
-    enum class Args : std::uint8_t { none, count, name, six_reals };
+    // What a fragment takes, as printf arguments: nothing, one count, one
+    // surface name, or reals only (as many as its conversions).
+    enum class Args : std::uint8_t { none, count, name, reals };
     // A run of literal text followed by one conversion ('g', 'd', 's'), or
     // by none (0) at the end of the format.
     struct Piece {
@@ -56,17 +62,17 @@ private:
         char conversion;
     };
     struct Shape {
-        const char* format;
+        std::string format;
         Args args;
+        int reals;
         std::vector<Piece> pieces;
     };
 
-    std::uint8_t shape_of(const char* format, Args args);
-    void record(std::uint8_t shape, int length);
-    void text_fragment(const char* format);
-    void count_fragment(const char* format, int count);
-    void name_fragment(const char* format);
-    void reals_fragment(const char* format, const Vec4& vertex, const Vec4& normal);
+    void fragment(const char* format, const scenelib::FormatArg* args, std::size_t count) override;
+    void end_literal();
+    void record(const std::string& format, const scenelib::FormatArg* args, std::size_t count);
+    std::uint8_t shape_of(const std::string& format, const scenelib::FormatArg* args,
+                          std::size_t count);
 
     SceneFormat format_;
     const char* name_;
@@ -77,6 +83,8 @@ private:
     std::vector<int> counts_;
     std::vector<std::uint32_t> lengths_;
     std::string text_;
+    // The literal text of the current patch since its last conversion.
+    std::string literal_;
     std::size_t patches_ = 0;
 };
 

@@ -186,6 +186,7 @@ void Output::flush() {
 }
 
 void Output::append_fragment(const char* format, const FormatArg* args, std::size_t count) {
+    if (recorder_ != nullptr) recorder_->fragment(format, args, count);
     OutputSink sink(*this);
     format_into(sink, format, args, count);
 }

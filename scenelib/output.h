@@ -98,6 +98,17 @@ private:
     char message_[256];
 };
 
+// Told of every fragment an Output formats, with its format string and
+// arguments, before it is formatted: writers_bench records the library's
+// own fragments through it, to replay them with fprintf.
+class FragmentRecorder {
+public:
+    virtual void fragment(const char* format, const FormatArg* args, std::size_t count) = 0;
+
+protected:
+    ~FragmentRecorder() = default;
+};
+
 // Where the writers of one scene put their text: the stream, the text of
 // the current call, and the current surface name the statements refer to.
 // The text is kept until the call ends (flush) and dropped when it fails
@@ -118,6 +129,8 @@ public:
     // What the current format keeps until the scene's end, or null.
     FormatState* state() const { return state_; }
     void set_state(FormatState* state) { state_ = state; }
+    // Null, or what is told of each fragment from now on.
+    void set_recorder(FragmentRecorder* recorder) { recorder_ = recorder; }
 
     void emit(const char* text) { append_fragment(text, nullptr, 0); }
     template <class... Args>
@@ -174,6 +187,7 @@ private:
 
     OutputContext& context_;
     FormatState* state_ = nullptr;
+    FragmentRecorder* recorder_ = nullptr;
     // Large enough for every statement but the meshes and very long
     // polygons or surface names.
     char buffer_[8192];
