@@ -39,80 +39,6 @@ std::string cone_text(SceneFormat format, Vec4 base, Vec4 apex, int approximate,
 const Vec4 base{1, -1, 0, 0.5};
 const Vec4 apex{1, 2, 4, 1};
 
-// The band at resolution 2: four steps of a quarter turn about the axis.
-const char* const qrt_band =
-    "BEGIN_BBOX\n"
-    "TRIANGLE ( loc = (1.5, -1, 0), vect1 = (-0.5, 3.8, 3.4), vect2 = (0.5, 3, 4)  );\n"
-    "TRIANGLE ( loc = (1.5, -1, 0), vect1 = (-0.5, 0.4, -0.3), vect2 = (-0.5, 3.8, 3.4)  );\n"
-    "TRIANGLE ( loc = (1, -0.6, -0.3), vect1 = (-1, 2.6, 4.3), vect2 = (0, 3.4, 3.7)  );\n"
-    "TRIANGLE ( loc = (1, -0.6, -0.3), vect1 = (-0.5, -0.4, 0.3), vect2 = (-1, 2.6, 4.3)  );\n"
-    "TRIANGLE ( loc = (0.5, -1, -3.67394e-17), vect1 = (0.5, 2.2, 4.6), vect2 = (-0.5, 3, 4)  );\n"
-    "TRIANGLE ( loc = (0.5, -1, -3.67394e-17), vect1 = (0.5, -0.4, 0.3), vect2 = (0.5, 2.2, 4.6)  "
-    ");\n"
-    "TRIANGLE ( loc = (1, -1.4, 0.3), vect1 = (1, 3.4, 3.7), vect2 = (-1.11022e-16, 2.6, 4.3)  );\n"
-    "TRIANGLE ( loc = (1, -1.4, 0.3), vect1 = (0.5, 0.4, -0.3), vect2 = (1, 3.4, 3.7)  );\n"
-    "END_BBOX\n";
-
-// The clipped double cone: kept between z = 0.5 and z = 1, moved down by
-// 0.5, stretched by 5 / 0.5, pitched onto (0, 0.6, 0.8) and moved to the
-// base.  The axis has no x component, so the yaw is 0.
-const char* const povray1_cone =
-    "object {quadric{<1 1 -1><0 0 0><0 0 0>0}\n"
-    "   clipped_by {\n"
-    "      intersection {\n"
-    "         plane { <0 0 -1> -0.5 }\n"
-    "         plane { <0 0  1> 1 }\n"
-    "         } }\n"
-    "   translate <0 0 -0.5>\n"
-    "   scale <1 1 10>\n"
-    "   rotate <-36.8699 0 0>\n"
-    "   translate <1 -1 0>\n";
-
-struct FormatCase {
-    SceneFormat format;
-    const char* plain;
-    const char* named;  // with the surface name "spire"
-};
-
-const FormatCase cone_cases[] = {
-    {SceneFormat::none, "", ""},
-    {SceneFormat::nff, "c\n1 -1 0 0.5\n1 2 4 1\n", "c\n1 -1 0 0.5\n1 2 4 1\n"},
-    {SceneFormat::povray1, "", ""},  // below, built on povray1_cone
-    {SceneFormat::polyray, "object { cone <1, -1, 0>, 0.5, <1, 2, 4>, 1 }\n",
-     "object { cone <1, -1, 0>, 0.5, <1, 2, 4>, 1 spire }\n"},
-    {SceneFormat::vivid,
-     "cone = { base = 1 -1 0; base_radius = 0.5;\n apex = 1 2 4; apex_radius = 1;\n   }\n",
-     "cone = { base = 1 -1 0; base_radius = 0.5;\n apex = 1 2 4; apex_radius = 1;\n   }\n"},
-    {SceneFormat::qrt, qrt_band, qrt_band},
-    // Base radius first, after a double blank.
-    {SceneFormat::rayshade, "cone  0.5 1 -1 0 1 1 2 4\n", "cone spire  0.5 1 -1 0 1 1 2 4\n"},
-    // The apex and base as POV-Ray's own cone reads them, with open ends.
-    {SceneFormat::povray2,
-     "object {\n"
-     "   cone { <1, 2, 4>, 1,\n"
-     "          <1, -1, 0>, 0.5 open }\n"
-     "   }\n",
-     "object {\n"
-     "   cone { <1, 2, 4>, 1,\n"
-     "          <1, -1, 0>, 0.5 open }\n"
-     "   texture { spire }   }\n"},
-};
-
-TEST(WriteCone, EveryFormat) {
-    scenelib::set_mesh_resolution(2, 2);
-    for (const FormatCase& c : cone_cases) {
-        SCOPED_TRACE(static_cast<int>(c.format));
-        if (c.format == SceneFormat::povray1) {
-            EXPECT_EQ(cone_text(c.format, base, apex, 0), std::string(povray1_cone) + "   }\n");
-            EXPECT_EQ(cone_text(c.format, base, apex, 0, "spire"),
-                      std::string(povray1_cone) + "   texture { spire }   }\n");
-            continue;
-        }
-        EXPECT_EQ(cone_text(c.format, base, apex, 0), c.plain);
-        EXPECT_EQ(cone_text(c.format, base, apex, 0, "spire"), c.named);
-    }
-}
-
 TEST(WriteCone, UnknownCodesWriteNothing) {
     for (int code : {scenetest::first_unknown_code(), -1}) {
         for (int approximate : {0, 1}) {
@@ -123,14 +49,6 @@ TEST(WriteCone, UnknownCodesWriteNothing) {
             EXPECT_EQ(capture.text(), "") << code;
         }
     }
-}
-
-TEST(WriteCone, PolyrayCylinderOnlyForExactlyEqualRadii) {
-    const Vec4 b{0, 0, 0, 0.25};
-    EXPECT_EQ(cone_text(SceneFormat::polyray, b, Vec4{0, 0, 2, 0.25}, 0, "spire"),
-              "object { cylinder <0, 0, 0>, <0, 0, 2>, 0.25 spire }\n");
-    EXPECT_EQ(cone_text(SceneFormat::polyray, b, Vec4{0, 0, 2, std::nextafter(0.25, 1.0)}, 0),
-              "object { cone <0, 0, 0>, 0.25, <0, 0, 2>, 0.25 }\n");
 }
 
 TEST(WriteCone, ApproximationReplacesTheStatementWith4uPatches) {
@@ -221,127 +139,6 @@ TEST(WriteCone, BaseAndApexAtOnePointStillWriteTheBand) {
     EXPECT_EQ(cone_text(SceneFormat::qrt, p, p, 0), "BEGIN_BBOX\nEND_BBOX\n");
 }
 
-// --- POV-Ray 1.0 ----------------------------------------------------------
-
-// The POV-Ray 1.0 text of a cone from the caller's own records, which the
-// writer may exchange.
-std::string povray1_cone_text(Vec4* base, Vec4* apex) {
-    scenetest::SceneCapture capture;
-    scenelib::set_output_format(SceneFormat::povray1);
-    scenelib::set_surface_name(nullptr);
-    scenelib::write_cone(base, apex, 0);
-    return capture.text();
-}
-
-TEST(WriteConePovray1, ANarrowerApexExchangesTheCallersRecords) {
-    Vec4 b{0, 0, 0, 2};
-    Vec4 a{0, 0, 3, 1};
-    const std::string text = povray1_cone_text(&b, &a);
-    // Built from the exchanged pair: the base at (0, 0, 3) with radius 1,
-    // the axis down -z, so the yaw is 180 degrees; the pitch asin(0) * -180
-    // is written "-0".
-    EXPECT_EQ(text,
-              "object {quadric{<1 1 -1><0 0 0><0 0 0>0}\n"
-              "   clipped_by {\n"
-              "      intersection {\n"
-              "         plane { <0 0 -1> -1 }\n"
-              "         plane { <0 0  1> 2 }\n"
-              "         } }\n"
-              "   translate <0 0 -1>\n"
-              "   scale <1 1 3>\n"
-              "   rotate <-0 180 0>\n"
-              "   translate <0 0 3>\n"
-              "   }\n");
-    EXPECT_EQ(b.z, 3);
-    EXPECT_EQ(b.w, 1);
-    EXPECT_EQ(a.z, 0);
-    EXPECT_EQ(a.w, 2);
-}
-
-TEST(WriteConePovray1, AWiderApexIsNotExchanged) {
-    Vec4 b{0, 0, 0, 1};
-    Vec4 a{0, 0, 3, 2};
-    const std::string text = povray1_cone_text(&b, &a);
-    EXPECT_EQ(text,
-              "object {quadric{<1 1 -1><0 0 0><0 0 0>0}\n"
-              "   clipped_by {\n"
-              "      intersection {\n"
-              "         plane { <0 0 -1> -1 }\n"
-              "         plane { <0 0  1> 2 }\n"
-              "         } }\n"
-              "   translate <0 0 -1>\n"
-              "   scale <1 1 3>\n"
-              "   rotate <-0 0 0>\n"
-              "   translate <0 0 0>\n"
-              "   }\n");
-    EXPECT_EQ(b.w, 1);
-    EXPECT_EQ(a.w, 2);
-}
-
-TEST(WriteConePovray1, AShortAxisIsSkippedButTheExchangeStays) {
-    Vec4 b{5, 5, 5, 2};
-    Vec4 a{5, 5, 5 + 1e-6, 1};
-    EXPECT_EQ(povray1_cone_text(&b, &a), "");
-    EXPECT_EQ(b.w, 1);
-    EXPECT_EQ(a.w, 2);
-}
-
-struct CylinderCase {
-    const char* what;
-    Vec4 base, apex;
-    const char* text;
-};
-
-// The unit cylinder x^2 + y^2 = 1 is kept between z = 0 and z = 1, then
-// scaled to the base radius and the axis length, turned and moved.
-const CylinderCase cylinder_cases[] = {
-    {"along +y: pitch -90 and the yaw 0, not the NaN of 0 / 0",
-     {-1.5, -2.5, 0, 0.4},
-     {-1.5, 0.5, 0, 0.4},
-     "object {quadric{<1 1 0><0 0 0><0 0 0>-1}\n"
-     "   clipped_by {\n"
-     "      intersection {\n"
-     "         plane { <0 0 -1> 0 }\n"
-     "         plane { <0 0  1> 1 }\n"
-     "         } }\n"
-     "   scale <0.4 0.4 3>\n"
-     "   rotate <-90 0 0>\n"
-     "   translate <-1.5 -2.5 0>\n"
-     "   texture { spire }   }\n"},
-    {"along -y: pitch 90",
-     {0, 0, 0, 1},
-     {0, -2, 0, 1},
-     "object {quadric{<1 1 0><0 0 0><0 0 0>-1}\n"
-     "   clipped_by {\n"
-     "      intersection {\n"
-     "         plane { <0 0 -1> 0 }\n"
-     "         plane { <0 0  1> 1 }\n"
-     "         } }\n"
-     "   scale <1 1 2>\n"
-     "   rotate <90 0 0>\n"
-     "   translate <0 0 0>\n"
-     "   texture { spire }   }\n"},
-    {"radii within 1e-6 are a cylinder of the base radius, and -x yaws negative",
-     {3, -1, 0, 0.5},
-     {1, -1, 0, 0.5000005},
-     "object {quadric{<1 1 0><0 0 0><0 0 0>-1}\n"
-     "   clipped_by {\n"
-     "      intersection {\n"
-     "         plane { <0 0 -1> 0 }\n"
-     "         plane { <0 0  1> 1 }\n"
-     "         } }\n"
-     "   scale <0.5 0.5 2>\n"
-     "   rotate <-0 -90 0>\n"
-     "   translate <3 -1 0>\n"
-     "   texture { spire }   }\n"},
-};
-
-TEST(WriteConePovray1, Cylinders) {
-    for (const CylinderCase& c : cylinder_cases) {
-        EXPECT_EQ(cone_text(SceneFormat::povray1, c.base, c.apex, 0, "spire"), c.text) << c.what;
-    }
-}
-
 TEST(WriteCone, NonFiniteInputNeitherCrashesNorLoops) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -359,18 +156,7 @@ TEST(WriteCone, NonFiniteInputNeitherCrashesNorLoops) {
         }
         EXPECT_EQ(count_of(cone_text(SceneFormat::polyray, pair[0], pair[1], 1), "patch"), 8u);
     }
-    EXPECT_EQ(cone_text(SceneFormat::povray1, Vec4{0, 0, 0, 1}, Vec4{0, 0, 1, inf}, 0, "spire"),
-              "object {quadric{<1 1 -1><0 0 0><0 0 0>0}\n"
-              "   clipped_by {\n"
-              "      intersection {\n"
-              "         plane { <0 0 -1> -1 }\n"
-              "         plane { <0 0  1> inf }\n"
-              "         } }\n"
-              "   translate <0 0 -1>\n"
-              "   scale <1 1 0>\n"
-              "   rotate <-0 0 0>\n"
-              "   translate <0 0 0>\n"
-              "   texture { spire }   }\n");
+    // POV-Ray 1.0's text of an infinite radius is in formats/povray1_test.cpp.
 }
 
 // --- The band as geometry, read back from its text -----------------------

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "support/scene_capture.h"
 
@@ -120,16 +122,32 @@ TEST(OutputContext, NullStreamSelectsStandardOutputAndLeavesTheFileAlone) {
     std::fclose(file);
 }
 
+// The resolution the meshes are written at: a cone's band has 4 u
+// patches, a sphere 12 u v.
+std::pair<std::size_t, std::size_t> resolution_written() {
+    const Vec4 ball{0, 0, 0, 1}, base{0, 0, 0, 1}, apex{0, 0, 1, 1};
+    const auto patches = [](const std::function<void()>& write) {
+        const std::string text = scenetest::scene_text(SceneFormat::nff, write);
+        std::size_t n = 0;
+        for (std::size_t at = text.find("pp 3\n"); at != std::string::npos;
+             at = text.find("pp 3\n", at + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t u = patches([&] { scenelib::write_cone_mesh(&base, &apex); }) / 4;
+    const std::size_t uv = patches([&] { scenelib::write_sphere_mesh(&ball); }) / 12;
+    return {u, u != 0 ? uv / u : 0};
+}
+
 TEST(OutputContext, ResolutionChangesOnlyWhenBothArePositive) {
     scenelib::set_mesh_resolution(3, 2);
     for (auto [u, v] : {std::pair{0, 5}, {5, 0}, {-1, -1}, {-32768, 7}}) {
         scenelib::set_mesh_resolution(static_cast<std::int16_t>(u), static_cast<std::int16_t>(v));
-        EXPECT_EQ(scenelib::output_context.mesh_u, 3);
-        EXPECT_EQ(scenelib::output_context.mesh_v, 2);
+        EXPECT_EQ(resolution_written(), (std::pair<std::size_t, std::size_t>{3, 2}))
+            << u << " by " << v;
     }
     scenelib::set_mesh_resolution(1, 1);
-    EXPECT_EQ(scenelib::output_context.mesh_u, 1);
-    EXPECT_EQ(scenelib::output_context.mesh_v, 1);
+    EXPECT_EQ(resolution_written(), (std::pair<std::size_t, std::size_t>{1, 1}));
     scenelib::set_mesh_resolution(4, 4);
 }
 

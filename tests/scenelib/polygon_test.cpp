@@ -25,51 +25,6 @@ std::string polygon_text(SceneFormat format, const std::vector<Vec4>& vertices,
 
 const std::vector<Vec4> square = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0.5, 1}, {0, 1, 0.5, 1}};
 
-struct FormatCase {
-    SceneFormat format;
-    const char* plain;
-    const char* named;  // with the surface name "floor"
-};
-
-const FormatCase square_cases[] = {
-    {SceneFormat::none, "", ""},
-    {SceneFormat::nff, "p 4\n0 0 0\n1 0 0\n1 1 0.5\n0 1 0.5\n",
-     "p 4\n0 0 0\n1 0 0\n1 1 0.5\n0 1 0.5\n"},
-    {SceneFormat::povray1,
-     "object { triangle { <0 0 0> <1 0 0> <1 1 0.5> } }\n"
-     "object { triangle { <0 0 0> <1 1 0.5> <0 1 0.5> } }\n",
-     "object { triangle { <0 0 0> <1 0 0> <1 1 0.5> } texture { floor } }\n"
-     "object { triangle { <0 0 0> <1 1 0.5> <0 1 0.5> } texture { floor } }\n"},
-    {SceneFormat::polyray,
-     "object { polygon 4, <0, 0, 0>,  <1, 0, 0>,  <1, 1, 0.5>,  <0, 1, 0.5> }\n",
-     "object { polygon 4, <0, 0, 0>,  <1, 0, 0>,  <1, 1, 0.5>,  <0, 1, 0.5> floor }\n"},
-    {SceneFormat::vivid,
-     "polygon = { points = 4; vertex = 0 0 0; vertex = 1 0 0; vertex = 1 1 0.5; vertex = 0 1 0.5; "
-     "}\n",
-     "polygon = { points = 4; vertex = 0 0 0; vertex = 1 0 0; vertex = 1 1 0.5; vertex = 0 1 0.5; "
-     "}\n"},
-    {SceneFormat::qrt,
-     "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 0, 0), vect2 = (1, 1, 0.5)  );\n"
-     "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 1, 0.5), vect2 = (0, 1, 0.5)  );\n",
-     "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 0, 0), vect2 = (1, 1, 0.5)  );\n"
-     "TRIANGLE ( loc = (0, 0, 0), vect1 = (1, 1, 0.5), vect2 = (0, 1, 0.5)  );\n"},
-    {SceneFormat::rayshade, "polygon 0 0 0 1 0 0 1 1 0.5 0 1 0.5 \n",
-     "polygon floor 0 0 0 1 0 0 1 1 0.5 0 1 0.5 \n"},
-    {SceneFormat::povray2,
-     "object { triangle { <0, 0, 0>, <1, 0, 0>, <1, 1, 0.5> } }\n"
-     "object { triangle { <0, 0, 0>, <1, 1, 0.5>, <0, 1, 0.5> } }\n",
-     "object { triangle { <0, 0, 0>, <1, 0, 0>, <1, 1, 0.5> } texture { floor } }\n"
-     "object { triangle { <0, 0, 0>, <1, 1, 0.5>, <0, 1, 0.5> } texture { floor } }\n"},
-};
-
-TEST(WritePolygon, SquareInEveryFormat) {
-    for (const FormatCase& c : square_cases) {
-        SCOPED_TRACE(static_cast<int>(c.format));
-        EXPECT_EQ(polygon_text(c.format, square), c.plain);
-        EXPECT_EQ(polygon_text(c.format, square, "floor"), c.named);
-    }
-}
-
 TEST(WritePolygon, OutOfRangeCodesWriteNothing) {
     for (int code : {scenetest::first_unknown_code(), -1, 0x7fff, -32768}) {
         scenetest::SceneCapture capture;

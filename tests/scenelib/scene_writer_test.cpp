@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "scenelib/output.h"
 #include "support/scene_capture.h"
 
 namespace {
@@ -134,6 +133,32 @@ struct ModuleWideScene : ModuleWide {
     }
 };
 
+// text with its generated names (txt followed by digits) numbered afresh
+// from txt000 in the order they first appear.
+std::string numbered_from_zero(const std::string& text) {
+    std::vector<std::string> seen;
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find("txt"); at != std::string::npos; at = text.find("txt", from)) {
+        const std::size_t end = text.find_first_not_of("0123456789", at + 3);
+        out.append(text, from, at - from);
+        const std::string name = text.substr(at, end - at);
+        if (name.size() == 3) {
+            out += name;
+        } else {
+            std::size_t k = 0;
+            while (k < seen.size() && seen[k] != name) ++k;
+            if (k == seen.size()) seen.push_back(name);
+            char renamed[32];
+            std::snprintf(renamed, sizeof renamed, "txt%03zu", k);
+            out += renamed;
+        }
+        from = end == std::string::npos ? text.size() : end;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
 class EveryFormat : public ::testing::TestWithParam<int> {
 protected:
     SceneFormat format() const { return static_cast<SceneFormat>(GetParam()); }
@@ -145,7 +170,6 @@ TEST_P(EveryFormat, WriterTextAndUpVectorsMatchTheModuleWideFunctions) {
     {
         scenetest::SceneCapture capture;
         scenelib::set_output_format(format());
-        scenelib::output_context.surface_counter = 0;
         ModuleWideScene module;
         module_ups = write_scene(module);
         module_text = capture.text();
@@ -156,7 +180,8 @@ TEST_P(EveryFormat, WriterTextAndUpVectorsMatchTheModuleWideFunctions) {
     SceneWriter writer(stream.file(), format());
     const std::vector<Vec4> writer_ups = write_scene(writer);
 
-    EXPECT_EQ(stream.text(), module_text);
+    // The module-wide counter runs on from the program's earlier surfaces.
+    EXPECT_EQ(stream.text(), numbered_from_zero(module_text));
     ASSERT_EQ(writer_ups.size(), module_ups.size());
     for (std::size_t i = 0; i < writer_ups.size(); ++i)
         EXPECT_EQ(std::memcmp(&writer_ups[i], &module_ups[i], sizeof(Vec4)), 0) << i;

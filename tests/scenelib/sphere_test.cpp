@@ -41,36 +41,6 @@ std::string sphere_text(SceneFormat format, const Vec4& sphere, int approximate,
         name);
 }
 
-struct FormatCase {
-    SceneFormat format;
-    const char* plain;
-    const char* named;  // with the surface name "ball"
-};
-
-const FormatCase native_cases[] = {
-    {SceneFormat::nff, "s 1 -2 0.5 3\n", "s 1 -2 0.5 3\n"},
-    {SceneFormat::povray1, "object { sphere { <1 -2 0.5> 3 } }\n",
-     "object { sphere { <1 -2 0.5> 3 } texture { ball } }\n"},
-    {SceneFormat::polyray, "object { sphere <1, -2, 0.5>, 3 }\n",
-     "object { sphere <1, -2, 0.5>, 3 ball }\n"},
-    {SceneFormat::vivid, "sphere = { center = 1 -2 0.5; radius = 3; }\n",
-     "sphere = { center = 1 -2 0.5; radius = 3; }\n"},
-    {SceneFormat::qrt, "sphere ( loc = (1, -2, 0.5), radius = 3 )\n",
-     "sphere ( loc = (1, -2, 0.5), radius = 3 )\n"},
-    // The radius first, after a double blank.
-    {SceneFormat::rayshade, "sphere  3 1 -2 0.5\n", "sphere ball  3 1 -2 0.5\n"},
-    {SceneFormat::povray2, "object { sphere { <1, -2, 0.5>, 3 } }\n",
-     "object { sphere { <1, -2, 0.5>, 3 } texture { ball } }\n"},
-};
-
-TEST(WriteSphere, NativeStatementInEveryFormatThatWritesText) {
-    for (const FormatCase& c : native_cases) {
-        SCOPED_TRACE(static_cast<int>(c.format));
-        EXPECT_EQ(sphere_text(c.format, ball, 0), c.plain);
-        EXPECT_EQ(sphere_text(c.format, ball, 0, "ball"), c.named);
-    }
-}
-
 TEST(WriteSphere, FormatNoneAndUnknownCodesWriteNothing) {
     scenelib::set_mesh_resolution(2, 2);
     for (int code : {0, scenetest::first_unknown_code(), -1}) {

@@ -1,3 +1,6 @@
+// What every format's surface has in common: the generated names, the
+// Phong exponent, and a name that cannot be made.  Each format's text of a
+// surface is in its own file (formats/<name>_test.cpp).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -6,15 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "scenelib/output.h"
+#include "support/format_cases.h"
 #include "support/mesh_text.h"
-#include "support/scene_capture.h"
 
-using scenelib::output_context;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
+using scenelib::Writer;
 using scenetest::address_sanitizer;
-using scenetest::scene_text;
+using scenetest::writer_text;
 
 namespace {
 
@@ -27,141 +29,74 @@ struct Surface {
 const Surface full = {{1, 0.5, 0.25, 9}, 0.1, 0.6, 0.3, 0.4, 5, 0.5, 1.33};
 const Surface bare = {{1, 0.5, 0.25, 9}, 0.1, 0.6, 0, 0, 0, 0, 1};
 
-// The text of one surface, with the counter at 42 beforehand, and in *name
-// the current surface name it leaves.
-std::string surface_text(SceneFormat format, const Surface& s, const char** name = nullptr) {
-    output_context.surface_counter = 42;
-    return scene_text(format, [&] {
-        scenelib::write_surface(&s.color, s.ambient, s.diffuse, s.reflection, s.specular,
-                                s.highlight_angle, s.transmission, s.ior);
-        if (name != nullptr) *name = output_context.surface_name;
-    });
+const char* write_surface(Writer& w, const Surface& s) {
+    return w.surface(s.color, s.ambient, s.diffuse, s.reflection, s.specular, s.highlight_angle,
+                     s.transmission, s.ior);
 }
 
-struct FormatCase {
-    SceneFormat format;
-    const char* name;  // left current, or null
-    const char* full;
-    const char* bare;
+// The text of one surface with the counter at 42 beforehand.
+std::string surface_text(SceneFormat format, const Surface& s) {
+    return writer_text(format, [&](Writer& w) { write_surface(w, s); });
+}
+
+// A writer of its own on a context of its own, its stream in memory.
+class OwnWriter {
+public:
+    explicit OwnWriter(std::uint64_t counter, SceneFormat format = SceneFormat::polyray)
+        : stream_(open_memstream(&buffer_, &size_)),
+          context_{stream_, nullptr, counter, static_cast<std::int16_t>(format), 4, 4},
+          writer_(context_, Writer::Names::kept) {}
+    ~OwnWriter() {
+        std::fclose(stream_);
+        std::free(buffer_);
+    }
+    OwnWriter(const OwnWriter&) = delete;
+    OwnWriter& operator=(const OwnWriter&) = delete;
+
+    scenelib::OutputContext& context() { return context_; }
+    // The current surface name after the call.
+    const char* surface(const Surface& s) {
+        writer_.run([&](Writer& w) { write_surface(w, s); },
+                    [](const scenelib::Failure& f) { ADD_FAILURE() << f.message(); });
+        return context_.surface_name;
+    }
+    std::string text() {
+        std::fflush(stream_);
+        return std::string(buffer_, size_);
+    }
+
+private:
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* stream_;
+    scenelib::OutputContext context_;
+    Writer writer_;
 };
 
-const FormatCase format_cases[] = {
-    {SceneFormat::none, nullptr, "", ""},
-    {static_cast<SceneFormat>(scenetest::first_unknown_code()), nullptr, "", ""},
-    {static_cast<SceneFormat>(-1), nullptr, "", ""},
-    {SceneFormat::nff, nullptr, "f 1 0.5 0.25 0.6 0.3 45.2776 0.5 1.33\n",
-     "f 1 0.5 0.25 0.6 0 100000 0 1\n"},
-    {SceneFormat::povray1, "txt042",
-     "#declare txt042 = texture {\n"
-     "   color red 1 green 0.5 blue 0.25 alpha 1.0\n"
-     "   ambient 0.1\n"
-     "   diffuse 0.6\n"
-     "   phong 0.4 phong_size 45.2776\n"
-     "   reflection 0.3\n"
-     "   refraction 0.5 ior 1.33\n"
-     "   }\n",
-     "#declare txt042 = texture {\n"
-     "   color red 1 green 0.5 blue 0.25\n"
-     "   ambient 0.1\n"
-     "   diffuse 0.6\n"
-     "   }\n"},
-    {SceneFormat::povray2, "txt042",
-     "#declare txt042 = texture {\n"
-     "   pigment {\n"
-     "   color red 1 green 0.5 blue 0.25 alpha 1.0\n"
-     "   }\n"
-     "   finish {\n"
-     "   ambient 0.1\n"
-     "   diffuse 0.6\n"
-     "   phong 0.4 phong_size 45.2776\n"
-     "   reflection 0.3\n"
-     "   refraction 0.5 ior 1.33\n"
-     "   }\n"
-     "   }\n",
-     "#declare txt042 = texture {\n"
-     "   pigment {\n"
-     "   color red 1 green 0.5 blue 0.25\n"
-     "   }\n"
-     "   finish {\n"
-     "   ambient 0.1\n"
-     "   diffuse 0.6\n"
-     "   }\n"
-     "   }\n"},
-    {SceneFormat::polyray, "txt042",
-     "define txt042\n"
-     "texture {\n"
-     "   surface {\n"
-     "      ambient <1, 0.5, 0.25>, 0.1\n"
-     "      diffuse <1, 0.5, 0.25>, 0.6\n"
-     "      specular white, 0.4\n"
-     "      microfacet Phong 5\n"
-     "      reflection white, 0.3\n"
-     "      transmission white, 0.5, 1.33\n"
-     "      }\n"
-     "   }\n",
-     "define txt042\n"
-     "texture {\n"
-     "   surface {\n"
-     "      ambient <1, 0.5, 0.25>, 0.1\n"
-     "      diffuse <1, 0.5, 0.25>, 0.6\n"
-     "      }\n"
-     "   }\n"},
-    {SceneFormat::vivid, nullptr,
-     "surface = {\n"
-     "   ambient = 0.1 0.05 0.025;\n"
-     "   diffuse = 0.6 0.3 0.15;\n"
-     "   shine = 45.2776 0.4 0.4 0.4;\n"
-     "   specular = 0.3 0.3 0.3;\n"
-     "   transparent = 0.5 0.25 0.125;\n"
-     "   ior = 1.33;\n"
-     "   }\n",
-     "surface = {\n"
-     "   ambient = 0.1 0.05 0.025;\n"
-     "   diffuse = 0.6 0.3 0.15;\n"
-     "   }\n"},
-    {SceneFormat::qrt, nullptr,
-     "DEFAULT (\n"
-     "   amb = (0.1,0.05,0.025),\n"
-     "   diff = (0.6,0.3,0.15),\n"
-     "   reflect = 0.4, sreflect = 45.2776,\n"
-     "   mirror = (0.3,0.15,0.075),\n"
-     "   trans = (0.5,0.25,0.125), index = 1.33,\n"
-     "   dither = 0 )\n",
-     "DEFAULT (\n"
-     "   amb = (0.1,0.05,0.025),\n"
-     "   diff = (0.6,0.3,0.15),\n"
-     "   reflect = 0, sreflect = 100000,\n"
-     "   mirror = (0,0,0),\n"
-     "   trans = (0,0,0), index = 1,\n"
-     "   dither = 0 )\n"},
-    {SceneFormat::rayshade, "txt042",
-     "surface txt042\n"
-     "   ambient 0.1 0.05 0.025\n"
-     "   diffuse 0.6 0.3 0.15\n"
-     "   specular 0.4 0.4 0.4\n"
-     "   specpow 45.2776\n"
-     "   reflect 0.3\n"
-     "   transp 0.5 index 1.33\n",
-     "surface txt042\n"
-     "   ambient 0.1 0.05 0.025\n"
-     "   diffuse 0.6 0.3 0.15\n"},
-};
-
-TEST(WriteSurface, EveryFormatWithAndWithoutTheOptionalLines) {
-    for (const FormatCase& c : format_cases) {
-        SCOPED_TRACE(static_cast<int>(c.format));
+// A name set by the caller is replaced in every format: by the generated
+// one, which takes the counter's number, where the format names surfaces,
+// and by none elsewhere; an unknown code writes nothing.
+TEST(WriteSurface, TheCallersNameGivesWayToTheGeneratedOneOrToNone) {
+    std::vector<int> codes = {scenetest::first_unknown_code(), -1};
+    for (int code = 0; code < scenelib::format_count(); ++code) codes.push_back(code);
+    for (int code : codes) {
+        const scenelib::Format* format = scenelib::find_format(code);
+        const bool named = format != nullptr && format->has(scenelib::native::named_surfaces);
+        SCOPED_TRACE(format != nullptr ? format->name() : std::to_string(code).c_str());
         for (const Surface* s : {&full, &bare}) {
-            // A name set by the caller is replaced in every case.
-            scenelib::set_surface_name("caller");
-            const char* name = "unset";
-            EXPECT_EQ(surface_text(c.format, *s, &name), s == &full ? c.full : c.bare);
-            if (c.name == nullptr) {
-                EXPECT_EQ(name, nullptr);
-                EXPECT_EQ(output_context.surface_counter, 42u);
-            } else {
+            OwnWriter own(42, static_cast<SceneFormat>(code));
+            own.context().surface_name = "caller";
+            const char* name = own.surface(*s);
+            if (named) {
                 ASSERT_NE(name, nullptr);
-                EXPECT_STREQ(name, c.name);
-                EXPECT_EQ(output_context.surface_counter, 43u);
+                EXPECT_STREQ(name, "txt042");
+                EXPECT_EQ(own.context().surface_counter, 43u);
+            } else {
+                EXPECT_EQ(name, nullptr);
+                EXPECT_EQ(own.context().surface_counter, 42u);
+            }
+            if (format == nullptr) {
+                EXPECT_EQ(own.text(), "");
             }
         }
     }
@@ -185,62 +120,33 @@ TEST(WriteSurface, PhongExponentFromTheHighlightAngle) {
                               "   specular 0.5 0.5 0.5\n   specpow ") +
                       c.exponent + "\n");
     }
-    // Polyray takes the angle itself.
-    Surface wide = bare;
-    wide.highlight_angle = 60;
-    wide.specular = 0.5;
-    EXPECT_EQ(surface_text(SceneFormat::polyray, wide),
-              "define txt042\ntexture {\n   surface {\n      ambient <1, 0.5, 0.25>, 0.1\n"
-              "      diffuse <1, 0.5, 0.25>, 0.6\n      specular white, 0.5\n"
-              "      microfacet Phong 60\n      }\n   }\n");
+    // Polyray takes the angle itself (formats/polyray_test.cpp).
 }
 
-TEST(WriteSurface, NegativeCoefficientsAndNegativeZeros) {
-    // A negative transmission is no transparency for the colour but still
-    // refracts; negative zeros leave the optional lines out.
-    Surface s = bare;
-    s.transmission = -0.5;
-    s.specular = -0.0;
-    s.reflection = -0.0;
-    EXPECT_EQ(surface_text(SceneFormat::povray1, s),
-              "#declare txt042 = texture {\n   color red 1 green 0.5 blue 0.25\n   ambient 0.1\n"
-              "   diffuse 0.6\n   refraction -0.5 ior 1\n   }\n");
-    s.transmission = -0.0;
-    EXPECT_EQ(surface_text(SceneFormat::vivid, s),
-              "surface = {\n   ambient = 0.1 0.05 0.025;\n   diffuse = 0.6 0.3 0.15;\n   }\n");
-}
-
-TEST(WriteSurface, DriverSurfacesAreTheFirstTwoNames) {
-    scenetest::SceneCapture capture;
-    scenelib::set_output_format(SceneFormat::polyray);
-    output_context.surface_counter = 0;
+TEST(WriteSurface, TheAnimationsSurfacesAreTheFirstTwoNames) {
+    OwnWriter own(0);
     const Vec4 floor = {1.0, 0.75, 0.33, 0};
     const Vec4 object = {1.0, 0.5, 0.8, 0};
-    scenelib::write_surface(&floor, 0.2, 0.8, 0.0, 0.0, 0.0, 0.0, 1.0);
-    EXPECT_STREQ(output_context.surface_name, "txt000");
-    scenelib::write_surface(&object, 0.2, 0.7, 0.0, 0.3, 5.0, 0.0, 1.0);
-    EXPECT_STREQ(output_context.surface_name, "txt001");
-    EXPECT_EQ(capture.text(),
+    EXPECT_STREQ(own.surface({floor, 0.2, 0.8, 0.0, 0.0, 0.0, 0.0, 1.0}), "txt000");
+    EXPECT_STREQ(own.surface({object, 0.2, 0.7, 0.0, 0.3, 5.0, 0.0, 1.0}), "txt001");
+    EXPECT_EQ(own.text(),
               "define txt000\ntexture {\n   surface {\n      ambient <1, 0.75, 0.33>, 0.2\n"
               "      diffuse <1, 0.75, 0.33>, 0.8\n      }\n   }\n"
               "define txt001\ntexture {\n   surface {\n      ambient <1, 0.5, 0.8>, 0.2\n"
               "      diffuse <1, 0.5, 0.8>, 0.7\n      specular white, 0.3\n"
               "      microfacet Phong 5\n      }\n   }\n");
-    scenelib::set_surface_name(nullptr);
 }
 
 // The name each call leaves current, with the counter starting at start.
 std::vector<std::string> names_written(std::uint64_t start,
                                        const std::vector<SceneFormat>& formats) {
-    scenetest::SceneCapture capture;
-    output_context.surface_counter = start;
+    OwnWriter own(start);
     std::vector<std::string> names;
     for (SceneFormat format : formats) {
-        scenelib::set_output_format(format);
-        scenelib::write_surface(&bare.color, 0.1, 0.6, 0, 0, 0, 0, 1);
-        names.push_back(output_context.surface_name ? output_context.surface_name : "(none)");
+        own.context().format = static_cast<std::int16_t>(format);
+        const char* name = own.surface(bare);
+        names.push_back(name != nullptr ? name : "(none)");
     }
-    scenelib::set_surface_name(nullptr);
     return names;
 }
 
@@ -264,16 +170,14 @@ TEST(WriteSurface, NamesStayUniquePastNineHundredNinetyNine) {
               std::vector<std::string>{"txt4294967296"});
 }
 
+// The module-wide functions hand out the names a writer keeps: a later
+// name never moves an earlier one.
 TEST(WriteSurface, EarlierNamesOutliveLaterOnes) {
-    scenetest::SceneCapture capture;
-    scenelib::set_output_format(SceneFormat::polyray);
-    output_context.surface_counter = 7;
-    scenelib::write_surface(&bare.color, 0.1, 0.6, 0, 0, 0, 0, 1);
-    const char* first = output_context.surface_name;
-    for (int i = 0; i < 5000; ++i) scenelib::write_surface(&bare.color, 0.1, 0.6, 0, 0, 0, 0, 1);
+    OwnWriter own(7);
+    const char* first = own.surface(bare);
+    for (int i = 0; i < 5000; ++i) own.surface(bare);
     EXPECT_STREQ(first, "txt007");
-    EXPECT_STREQ(output_context.surface_name, "txt5007");
-    scenelib::set_surface_name(nullptr);
+    EXPECT_STREQ(own.context().surface_name, "txt5007");
 }
 
 // Where exhaust_memory keeps what it takes, so that no allocation is
@@ -302,11 +206,29 @@ void exhaust_memory() {
     for (std::size_t size = 64; size > 0; --size) take_all(size);
 }
 
+// The module-wide counter runs on from whatever the program has written
+// before: the first generated name of text ("txt1234") and its number.
+struct GeneratedName {
+    std::string name;
+    unsigned long long number = 0;
+};
+GeneratedName first_generated_name(const std::string& text) {
+    GeneratedName first;
+    const std::size_t at = text.find("txt");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no generated name in " << text;
+        return first;
+    }
+    const std::size_t end = text.find_first_not_of("0123456789", at + 3);
+    first.name = text.substr(at, end - at);
+    first.number = std::stoull(first.name.substr(3));
+    return first;
+}
+
 TEST(WriteSurface, NameThatCannotBeAllocatedEndsTheRun) {
     if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer ends the process when memory runs out";
     const scenetest::ChildResult result = scenetest::run_in_child([] {
         scenelib::set_output_format(SceneFormat::rayshade);
-        output_context.surface_counter = 1234;
         scenelib::write_surface(&bare.color, 0.1, 0.6, 0, 0, 0, 0, 1);
         exhaust_memory();
         scenelib::write_surface(&full.color, 0.1, 0.6, 0, 0, 0, 0, 1);
@@ -315,10 +237,13 @@ TEST(WriteSurface, NameThatCannotBeAllocatedEndsTheRun) {
     EXPECT_EQ(result.status, 1);
     // Nothing of the second surface before the message, which carries the
     // counter that was not advanced.
-    EXPECT_EQ(result.stream_text,
-              "surface txt1234\n   ambient 0.1 0.05 0.025\n   diffuse 0.6 0.3 0.15\n"
-              "Failed to allocate texture name 1235\n");
-    EXPECT_EQ(result.stderr_text, "Failed to allocate texture name 1235\n");
+    const GeneratedName first = first_generated_name(result.stream_text);
+    const std::string message =
+        "Failed to allocate texture name " + std::to_string(first.number + 1) + "\n";
+    EXPECT_EQ(result.stream_text, "surface " + first.name +
+                                      "\n   ambient 0.1 0.05 0.025\n   diffuse 0.6 0.3 0.15\n" +
+                                      message);
+    EXPECT_EQ(result.stderr_text, message);
 }
 
 TEST(WriteSurface, AllocationMessageGoesOnceWhenTheStreamIsStandardError) {
@@ -326,16 +251,18 @@ TEST(WriteSurface, AllocationMessageGoesOnceWhenTheStreamIsStandardError) {
     const scenetest::ChildResult result = scenetest::run_in_child([] {
         scenelib::set_output_stream(stderr);
         scenelib::set_output_format(SceneFormat::povray1);
-        output_context.surface_counter = 5;
         scenelib::write_surface(&bare.color, 0.1, 0.6, 0, 0, 0, 0, 1);
         exhaust_memory();
         scenelib::write_surface(&bare.color, 0.1, 0.6, 0, 0, 0, 0, 1);
     });
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.stream_text, "");
+    const GeneratedName first = first_generated_name(result.stderr_text);
     EXPECT_EQ(result.stderr_text,
-              "#declare txt005 = texture {\n   color red 1 green 0.5 blue 0.25\n   ambient 0.1\n"
-              "   diffuse 0.6\n   }\nFailed to allocate texture name 6\n");
+              "#declare " + first.name +
+                  " = texture {\n   color red 1 green 0.5 blue 0.25\n   ambient 0.1\n"
+                  "   diffuse 0.6\n   }\nFailed to allocate texture name " +
+                  std::to_string(first.number + 1) + "\n");
 }
 
 }  // namespace

@@ -50,14 +50,16 @@ private:
     std::FILE* file_;
 };
 
-// Writes text in the given format with no current surface name, and
-// returns it: the common shape of a table-driven writer test.
+// Writes text in the given format with surface_name current, then the
+// scene's end (for a format that writes its file there), and returns it:
+// the common shape of a table-driven writer test.
 inline std::string scene_text(scenelib::SceneFormat format, const std::function<void()>& write,
                               const char* surface_name = nullptr) {
     SceneCapture capture;
     scenelib::set_output_format(format);
     scenelib::set_surface_name(surface_name);
     write();
+    scenelib::write_end();
     scenelib::set_surface_name(nullptr);
     return capture.text();
 }

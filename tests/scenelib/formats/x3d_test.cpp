@@ -7,17 +7,17 @@
 #include <cstdio>
 #include <string>
 
-#include "scenelib/output.h"
+#include "support/format_cases.h"
 #include "support/mesh_text.h"
 #include "support/scene_capture.h"
 
 using scenelib::Light;
-using scenelib::output_context;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
 using scenetest::count_of;
 using scenetest::dot;
 using scenetest::scene_text;
+using namespace scenetest::statements;
 using scenetest::unit;
 using vecmath::vec_cross;
 using vecmath::vec_difference;
@@ -27,6 +27,120 @@ namespace {
 std::string x3d_text(const std::function<void()>& write, const char* name = nullptr) {
     return scene_text(SceneFormat::x3d, write, name);
 }
+
+// A shape's text with the current surface, which it uses where it would
+// otherwise have a Material of its own.
+scenetest::FormatCase shape(const scenetest::Statement& statement, const std::string& text) {
+    std::string named = text;
+    const std::string own = " appearance Appearance { material Material { } }";
+    const std::string used =
+        " appearance Appearance { material USE " + std::string(statement.surface_name) + " }";
+    for (std::size_t at = named.find(own); at != std::string::npos;
+         at = named.find(own, at + used.size()))
+        named.replace(at, own.size(), used);
+    return {statement, text, named};
+}
+
+// The meshes at resolution 2 by 2.
+const std::vector<scenetest::FormatCase> x3d_cases = {
+    {viewpoint,
+     "#X3D V3.3 utf8\n"
+     "PROFILE Immersive\n"
+     "NavigationInfo { headlight FALSE }\n"
+     "Viewpoint {\n"
+     "  position 1 5 1.5\n"
+     "  orientation 0.0592161 0.598025 0.799287 2.98363\n"
+     "  fieldOfView 0.785398\n"
+     "}\n"},
+    {light_full, "PointLight { location 1.5 -2 3 intensity 1 attenuation 1 0 0 radius 1e+06 }\n"},
+    {light_half, "PointLight { location 1.5 -2 3 intensity 0.5 attenuation 1 0 0 radius 1e+06 }\n"},
+    {background, "Background { skyColor [ 0.1 0.5 1 ] }\n"},
+    {surface_full,
+     "Shape { appearance Appearance { material DEF txt042 Material { diffuseColor 0.6 0.3 0.15 "
+     "emissiveColor 0.1 0.05 0.025 specularColor 0.4 0.4 0.4 shininess 0.353731 transparency 0.5 } "
+     "} }\n"},
+    {surface_bare,
+     "Shape { appearance Appearance { material DEF txt042 Material { diffuseColor 0.6 0.3 0.15 "
+     "emissiveColor 0.1 0.05 0.025 specularColor 0 0 0 shininess 1 transparency 0 } } }\n"},
+    shape(polygon,
+          "Shape { appearance Appearance { material Material { } } geometry IndexedFaceSet { coord "
+          "Coordinate { point [ 0 0 0, 1 0 0, 1 1 0.5, 0 1 0.5 ] } coordIndex [ 0 1 2 3 -1 ] "
+          "convex FALSE solid FALSE } }\n"),
+    shape(patch,
+          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+          "index [ 0 1 2 ] coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0.25 ] } normal Normal { "
+          "vector [ 0 0 1, 0.6 0 0.8, 0 0 0 ] } solid FALSE } }\n"),
+    shape(
+        cone,
+        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+        "index [ 0 1 2 ] coord Coordinate { point [ 1.5 -1 0, 1 2.8 3.4, 2 2 4 ] } normal Normal { "
+        "vector [ 1 -0 0, 6.12323e-17 0.8 -0.6, 1 -0 0 ] } solid FALSE } }\n"
+        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+        "index [ 0 1 2 ] coord Coordinate { point [ 1.5 -1 0, 1 -0.6 -0.3, 1 2.8 3.4 ] } normal "
+        "Normal { vector [ 1 -0 0, 6.12323e-17 0.8 -0.6, 6.12323e-17 0.8 -0.6 ] } solid FALSE } }\n"
+        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+        "index [ 0 1 2 ] coord Coordinate { point [ 1 -0.6 -0.3, 0 2 4, 1 2.8 3.4 ] } normal "
+        "Normal { vector [ 6.12323e-17 0.8 -0.6, -1 9.79717e-17 -7.34788e-17, 6.12323e-17 0.8 -0.6 "
+        "] } solid FALSE } }\n"
+        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+        "index [ 0 1 2 ] coord Coordinate { point [ 1 -0.6 -0.3, 0.5 -1 -3.67394e-17, 0 2 4 ] } "
+        "normal Normal { vector [ 6.12323e-17 0.8 -0.6, -1 9.79717e-17 -7.34788e-17, -1 "
+        "9.79717e-17 -7.34788e-17 ] } solid FALSE } }\n"
+        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+        "index [ 0 1 2 ] coord Coordinate { point [ 0.5 -1 -3.67394e-17, 1 1.2 4.6, 0 2 4 ] } "
+        "normal Normal { vector [ -1 9.79717e-17 -7.34788e-17, -1.83697e-16 -0.8 0.6, -1 "
+        "9.79717e-17 -7.34788e-17 ] } solid FALSE } }\n"
+        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+        "index [ 0 1 2 ] coord Coordinate { point [ 0.5 -1 -3.67394e-17, 1 -1.4 0.3, 1 1.2 4.6 ] } "
+        "normal Normal { vector [ -1 9.79717e-17 -7.34788e-17, -1.83697e-16 -0.8 0.6, -1.83697e-16 "
+        "-0.8 0.6 ] } solid FALSE } }\n"
+        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+        "index [ 0 1 2 ] coord Coordinate { point [ 1 -1.4 0.3, 2 2 4, 1 1.2 4.6 ] } normal Normal "
+        "{ vector [ -1.83697e-16 -0.8 0.6, 1 -1.95943e-16 1.46958e-16, -1.83697e-16 -0.8 0.6 ] } "
+        "solid FALSE } }\n"
+        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+        "index [ 0 1 2 ] coord Coordinate { point [ 1 -1.4 0.3, 1.5 -1 7.34788e-17, 2 2 4 ] } "
+        "normal Normal { vector [ -1.83697e-16 -0.8 0.6, 1 -1.95943e-16 1.46958e-16, 1 "
+        "-1.95943e-16 1.46958e-16 ] } solid FALSE } }\n"),
+    shape(box,
+          "Transform { translation 1 1.75 1.5 children [ Shape { appearance Appearance { material "
+          "Material { } } geometry Box { size 2 2.5 5 } } ] }\n"),
+    shape(sphere,
+          "Transform { translation 1 -2 0.5 children [ Shape { appearance Appearance { material "
+          "Material { } } geometry Sphere { radius 3 } } ] }\n"),
+    shape(torus,
+          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+          "index [ 0 1 2 ] coord Coordinate { point [ 3 2 3.5, -1 2 2.5, -1 2 3.5 ] } normal "
+          "Normal { vector [ 0 0 1, -1.22465e-16 1.49976e-32 -1, 0 0 1 ] } solid FALSE } }\n"
+          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+          "index [ 0 1 2 ] coord Coordinate { point [ 3 2 3.5, 3 2 2.5, -1 2 2.5 ] } normal Normal "
+          "{ vector [ 0 0 1, 1.22465e-16 0 -1, -1.22465e-16 1.49976e-32 -1 ] } solid FALSE } }\n"
+          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+          "index [ 0 1 2 ] coord Coordinate { point [ -1 2 3.5, 3 2 2.5, 3 2 3.5 ] } normal Normal "
+          "{ vector [ 0 0 1, 1.22465e-16 -2.99952e-32 -1, 0 0 1 ] } solid FALSE } }\n"
+          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+          "index [ 0 1 2 ] coord Coordinate { point [ -1 2 3.5, -1 2 2.5, 3 2 2.5 ] } normal "
+          "Normal { vector [ 0 0 1, -1.22465e-16 1.49976e-32 -1, 1.22465e-16 -2.99952e-32 -1 ] } "
+          "solid FALSE } }\n"
+          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+          "index [ 0 2 1 ] coord Coordinate { point [ 3 2 2.5, -1 2 3.5, -1 2 2.5 ] } normal "
+          "Normal { vector [ 1.22465e-16 0 -1, 2.44929e-16 -2.99952e-32 1, -1.22465e-16 "
+          "1.49976e-32 -1 ] } solid FALSE } }\n"
+          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+          "index [ 0 1 2 ] coord Coordinate { point [ 3 2 2.5, 3 2 3.5, -1 2 3.5 ] } normal Normal "
+          "{ vector [ 1.22465e-16 0 -1, -2.44929e-16 0 1, 2.44929e-16 -2.99952e-32 1 ] } solid "
+          "FALSE } }\n"
+          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+          "index [ 0 2 1 ] coord Coordinate { point [ -1 2 2.5, 3 2 3.5, 3 2 2.5 ] } normal Normal "
+          "{ vector [ -1.22465e-16 1.49976e-32 -1, -2.44929e-16 5.99904e-32 1, 1.22465e-16 "
+          "-2.99952e-32 -1 ] } solid FALSE } }\n"
+          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+          "index [ 0 2 1 ] coord Coordinate { point [ -1 2 2.5, -1 2 3.5, 3 2 3.5 ] } normal "
+          "Normal { vector [ -1.22465e-16 1.49976e-32 -1, 2.44929e-16 -2.99952e-32 1, -2.44929e-16 "
+          "5.99904e-32 1 ] } solid FALSE } }\n"),
+};
+
+TEST(X3d, EveryStatement) { scenetest::expect_format_cases(SceneFormat::x3d, x3d_cases); }
 
 std::string viewpoint_text(Vec4 from, Vec4 at, Vec4 up, double angle = 45.0,
                            double aspect = 4.0 / 3.0) {
@@ -223,17 +337,18 @@ TEST(X3d, SurfacesAreNamedMaterials) {
          "7.8125e-09 transparency 0"},
     };
     for (const auto& c : cases) {
-        output_context.surface_counter = 42;
-        const char* name = nullptr;
-        const std::string text = x3d_text([&] {
-            scenelib::write_surface(&c.color, c.ambient, c.diffuse, 0.4, c.specular,
-                                    c.highlight_angle, c.transmission, 1.5);
-            name = output_context.surface_name;
-        });
+        // The surface counter at 42.
+        std::string name;
+        const std::string text =
+            scenetest::writer_text(SceneFormat::x3d, [&](scenetest::Writer& w) {
+                const char* generated = w.surface(c.color, c.ambient, c.diffuse, 0.4, c.specular,
+                                                  c.highlight_angle, c.transmission, 1.5);
+                name = generated != nullptr ? generated : "(none)";
+            });
         EXPECT_EQ(text,
                   std::string("Shape { appearance Appearance { material DEF txt042 Material { ") +
                       c.material + " } } }\n");
-        EXPECT_STREQ(name, "txt042");
+        EXPECT_EQ(name, "txt042");
     }
 }
 

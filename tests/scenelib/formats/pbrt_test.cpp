@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/format_cases.h"
 #include "support/mesh_text.h"
 #include "support/pbrt_text.h"
 #include "support/scene_capture.h"
@@ -20,6 +21,7 @@ using scenetest::pbrt_statements;
 using scenetest::PbrtStatement;
 using scenetest::PrintedTriangle;
 using scenetest::scene_text;
+using namespace scenetest::statements;
 
 namespace {
 
@@ -28,6 +30,158 @@ constexpr double pi = 3.141592653589793;
 std::string pbrt_text(const std::function<void()>& write, const char* name = nullptr) {
     return scene_text(SceneFormat::pbrt, write, name);
 }
+
+std::string replaced(std::string text, const std::string& word, const std::string& by) {
+    for (std::size_t at = text.find(word); at != std::string::npos;
+         at = text.find(word, at + by.size()))
+        text.replace(at, word.size(), by);
+    return text;
+}
+
+// A shape's text with the current surface: each shape names its material
+// first.
+scenetest::FormatCase shape(const scenetest::Statement& statement, const std::string& text) {
+    return {statement, text,
+            replaced(text, "AttributeBegin\n",
+                     "AttributeBegin\n  NamedMaterial \"" + std::string(statement.surface_name) +
+                         "\"\n")};
+}
+
+// With the look-at point at the origin; the meshes at resolution 2 by 2.
+const std::vector<scenetest::FormatCase> pbrt_cases = {
+    {viewpoint,
+     "LookAt 1 5 1.5  0 0 0  0 0 1\n"
+     "Camera \"perspective\" \"float fov\" [ 45 ]\n"
+     "Film \"rgb\" \"integer xresolution\" [ 64 ] \"integer yresolution\" [ 64 ]\n"
+     "WorldBegin\n"},
+    {light_full,
+     "LightSource \"point\" \"point3 from\" [ 1.5 -2 3 ] \"rgb I\" [ 1 1 1 ] \"float scale\" [ "
+     "47.9093 ]\n"},
+    {light_half,
+     "LightSource \"point\" \"point3 from\" [ 1.5 -2 3 ] \"rgb I\" [ 0.5 0.5 0.5 ] \"float scale\" "
+     "[ 47.9093 ]\n"},
+    {background, "LightSource \"infinite\" \"rgb L\" [ 0.1 0.5 1 ]\n"},
+    {surface_full,
+     "MakeNamedMaterial \"txt042 matte\" \"string type\" [ \"diffuse\" ] \"rgb reflectance\" [ 0.6 "
+     "0.3 0.15 ]\n"
+     "MakeNamedMaterial \"txt042 coated\" \"string type\" [ \"coateddiffuse\" ] \"rgb "
+     "reflectance\" [ 0.6 0.3 0.15 ] \"float roughness\" [ 0.0180084 ]\n"
+     "MakeNamedMaterial \"txt042 highlight\" \"string type\" [ \"mix\" ] \"string materials\" [ "
+     "\"txt042 matte\" \"txt042 coated\" ] \"float amount\" [ 0.4 ]\n"
+     "MakeNamedMaterial \"txt042 mirror\" \"string type\" [ \"conductor\" ] \"rgb reflectance\" [ "
+     "1 1 1 ]\n"
+     "MakeNamedMaterial \"txt042 reflection\" \"string type\" [ \"mix\" ] \"string materials\" [ "
+     "\"txt042 highlight\" \"txt042 mirror\" ] \"float amount\" [ 0.3 ]\n"
+     "MakeNamedMaterial \"txt042 glass\" \"string type\" [ \"dielectric\" ] \"float eta\" [ 1.33 "
+     "]\n"
+     "MakeNamedMaterial \"txt042\" \"string type\" [ \"mix\" ] \"string materials\" [ \"txt042 "
+     "reflection\" \"txt042 glass\" ] \"float amount\" [ 0.5 ]\n"},
+    {surface_bare,
+     "MakeNamedMaterial \"txt042\" \"string type\" [ \"diffuse\" ] \"rgb reflectance\" [ 0.6 0.3 "
+     "0.15 ]\n"},
+    shape(polygon,
+          "AttributeBegin\n"
+          "  Shape \"trianglemesh\" \"point3 P\" [ 0 0 0  1 0 0  1 1 0.5  0 1 0.5 ] \"integer "
+          "indices\" [ 0 1 2  0 2 3 ]\n"
+          "AttributeEnd\n"),
+    shape(patch,
+          "AttributeBegin\n"
+          "  Shape \"trianglemesh\" \"point3 P\" [ 0 0 0  1 0 0  0 1 0.25 ] \"integer indices\" [ "
+          "0 1 2 ] \"normal N\" [ 0 0 1  0.6 0 0.8  0 0 0 ]\n"
+          "AttributeEnd\n"),
+    shape(
+        cone,
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 1.5 -1 0  1 2.8 3.4  2 2 4 ] \"integer indices\" "
+        "[ 0 1 2 ] \"normal N\" [ 1 -0 0  6.12323e-17 0.8 -0.6  1 -0 0 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 1.5 -1 0  1 -0.6 -0.3  1 2.8 3.4 ] \"integer "
+        "indices\" [ 0 1 2 ] \"normal N\" [ 1 -0 0  6.12323e-17 0.8 -0.6  6.12323e-17 0.8 -0.6 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 1 -0.6 -0.3  0 2 4  1 2.8 3.4 ] \"integer "
+        "indices\" [ 0 1 2 ] \"normal N\" [ 6.12323e-17 0.8 -0.6  -1 9.79717e-17 -7.34788e-17  "
+        "6.12323e-17 0.8 -0.6 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 1 -0.6 -0.3  0.5 -1 -3.67394e-17  0 2 4 ] "
+        "\"integer indices\" [ 0 1 2 ] \"normal N\" [ 6.12323e-17 0.8 -0.6  -1 9.79717e-17 "
+        "-7.34788e-17  -1 9.79717e-17 -7.34788e-17 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 0.5 -1 -3.67394e-17  1 1.2 4.6  0 2 4 ] \"integer "
+        "indices\" [ 0 1 2 ] \"normal N\" [ -1 9.79717e-17 -7.34788e-17  -1.83697e-16 -0.8 0.6  -1 "
+        "9.79717e-17 -7.34788e-17 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 0.5 -1 -3.67394e-17  1 -1.4 0.3  1 1.2 4.6 ] "
+        "\"integer indices\" [ 0 1 2 ] \"normal N\" [ -1 9.79717e-17 -7.34788e-17  -1.83697e-16 "
+        "-0.8 0.6  -1.83697e-16 -0.8 0.6 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 1 -1.4 0.3  2 2 4  1 1.2 4.6 ] \"integer "
+        "indices\" [ 0 1 2 ] \"normal N\" [ -1.83697e-16 -0.8 0.6  1 -1.95943e-16 1.46958e-16  "
+        "-1.83697e-16 -0.8 0.6 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 1 -1.4 0.3  1.5 -1 7.34788e-17  2 2 4 ] \"integer "
+        "indices\" [ 0 1 2 ] \"normal N\" [ -1.83697e-16 -0.8 0.6  1 -1.95943e-16 1.46958e-16  1 "
+        "-1.95943e-16 1.46958e-16 ]\n"
+        "AttributeEnd\n"),
+    shape(box,
+          "AttributeBegin\n"
+          "  Shape \"trianglemesh\" \"point3 P\" [ 0 0.5 -1  2 0.5 -1  0 3 -1  2 3 -1  0 0.5 4  2 "
+          "0.5 4  0 3 4  2 3 4 ] \"integer indices\" [ 0 4 6  0 6 2  1 3 7  1 7 5  0 1 5  0 5 4  2 "
+          "6 7  2 7 3  0 2 3  0 3 1  4 5 7  4 7 6 ]\n"
+          "AttributeEnd\n"),
+    shape(sphere,
+          "AttributeBegin\n"
+          "  Translate 1 -2 0.5\n"
+          "  Shape \"sphere\" \"float radius\" [ 3 ]\n"
+          "AttributeEnd\n"),
+    shape(
+        torus,
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 3.5  -1 2 2.5  -1 2 3.5 ] \"integer indices\" "
+        "[ 0 1 2 ] \"normal N\" [ 0 0 1  -1.22465e-16 1.49976e-32 -1  0 0 1 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 3.5  3 2 2.5  -1 2 2.5 ] \"integer indices\" "
+        "[ 0 1 2 ] \"normal N\" [ 0 0 1  1.22465e-16 0 -1  -1.22465e-16 1.49976e-32 -1 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ -1 2 3.5  3 2 2.5  3 2 3.5 ] \"integer indices\" "
+        "[ 0 1 2 ] \"normal N\" [ 0 0 1  1.22465e-16 -2.99952e-32 -1  0 0 1 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ -1 2 3.5  -1 2 2.5  3 2 2.5 ] \"integer indices\" "
+        "[ 0 1 2 ] \"normal N\" [ 0 0 1  -1.22465e-16 1.49976e-32 -1  1.22465e-16 -2.99952e-32 -1 "
+        "]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 2.5  -1 2 3.5  -1 2 2.5 ] \"integer indices\" "
+        "[ 0 1 2 ] \"normal N\" [ 1.22465e-16 0 -1  2.44929e-16 -2.99952e-32 1  -1.22465e-16 "
+        "1.49976e-32 -1 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 2.5  3 2 3.5  -1 2 3.5 ] \"integer indices\" "
+        "[ 0 1 2 ] \"normal N\" [ 1.22465e-16 0 -1  -2.44929e-16 0 1  2.44929e-16 -2.99952e-32 1 "
+        "]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ -1 2 2.5  3 2 3.5  3 2 2.5 ] \"integer indices\" "
+        "[ 0 1 2 ] \"normal N\" [ -1.22465e-16 1.49976e-32 -1  -2.44929e-16 5.99904e-32 1  "
+        "1.22465e-16 -2.99952e-32 -1 ]\n"
+        "AttributeEnd\n"
+        "AttributeBegin\n"
+        "  Shape \"trianglemesh\" \"point3 P\" [ -1 2 2.5  -1 2 3.5  3 2 3.5 ] \"integer indices\" "
+        "[ 0 1 2 ] \"normal N\" [ -1.22465e-16 1.49976e-32 -1  2.44929e-16 -2.99952e-32 1  "
+        "-2.44929e-16 5.99904e-32 1 ]\n"
+        "AttributeEnd\n"),
+};
+
+TEST(Pbrt, EveryStatement) { scenetest::expect_format_cases(SceneFormat::pbrt, pbrt_cases); }
 
 struct Camera {
     Vec4 from, at, up;
@@ -291,13 +445,6 @@ const SurfaceCase surface_cases[] = {
      "MakeNamedMaterial \"NAME\" \"string type\" [ \"mix\" ] \"string materials\" [ \"NAME "
      "reflection\" \"NAME glass\" ] \"float amount\" [ 0.7 ]\n"},
 };
-
-std::string replaced(std::string text, const std::string& word, const std::string& by) {
-    for (std::size_t at = text.find(word); at != std::string::npos;
-         at = text.find(word, at + by.size()))
-        text.replace(at, word.size(), by);
-    return text;
-}
 
 TEST(PbrtSurface, NamedLayersUnderTheGeneratedName) {
     for (const SurfaceCase& c : surface_cases) {
