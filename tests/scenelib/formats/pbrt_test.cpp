@@ -297,18 +297,57 @@ TEST(PbrtLight, ScalesByPiTimesTheSquaredDistanceToTheLookAtPoint) {
               " \"float scale\" [ 78.5398 ]\n");
 }
 
-// What pbrt renders for a diffuse surface of reflectance R facing the light
-// at distance d, R I scale / (pi d^2), is R I at the look-at point, as
-// without falloff.
+// pbrt's point light of intensity I and scale s gives the irradiance
+// E = s I / d^2 on a surface facing it at distance d, and a diffuse surface
+// of reflectance R there has the radiance R E / pi.  At the look-at point
+// of the scene's text (its LookAt) that must be R i, what a light of
+// intensity i without falloff gives in the other formats (i = 0 standing
+// for 1): near the point and far from it, in any direction.
 TEST(PbrtLight, LightsTheLookAtPointAsALightWithoutFalloff) {
-    const Vec4 at = {0, 1.5, 1, 1};
-    look_at(at);
-    for (const Light& l : {Light{-10, -12, 15, 1}, Light{12, -8, 6, 0.4}, Light{0, 1.5, 30, 3}}) {
-        const PbrtStatement s = pbrt_statements(light_text(l)).at(0);
-        const double d2 =
-            (l.x - at.x) * (l.x - at.x) + (l.y - at.y) * (l.y - at.y) + (l.z - at.z) * (l.z - at.z);
-        const double rendered = s.numbers("I").at(0) * s.numbers("scale").at(0) / (pi * d2);
-        EXPECT_NEAR(rendered, l.intensity, 1e-5 * l.intensity) << l.x << " " << l.y << " " << l.z;
+    const Vec4 from = {0, -13, 7, 1}, at = {0, 1.5, 1, 1};
+    const Vec4 directions[] = {{0, 0, 1, 0}, {-0.6, 0, 0.8, 0}, {2, -3, 6, 0}};
+    for (double distance : {0.25, 1.0, 4.0, 30.0}) {
+        for (const Vec4& direction : directions) {
+            for (double intensity : {1.0, 0.4, 3.0, 0.0}) {
+                const Vec4 unit = scenetest::unit(direction);
+                const Light light = {at.x + distance * unit.x, at.y + distance * unit.y,
+                                     at.z + distance * unit.z, intensity};
+                SCOPED_TRACE(testing::Message()
+                             << "distance " << distance << ", direction " << direction.x << " "
+                             << direction.y << " " << direction.z << ", intensity " << intensity);
+                const std::vector<PbrtStatement> s = pbrt_statements(pbrt_text([&] {
+                    Vec4 up = {0, 0, 1, 0};
+                    scenelib::write_viewpoint(&from, &at, &up, 45, 1, 0.01, 64, 64);
+                    scenelib::write_light(&light);
+                }));
+                ASSERT_EQ(s.size(), 5u);
+                ASSERT_EQ(s[0].directive, "LookAt");
+                ASSERT_EQ(s[4].directive, "LightSource");
+                const auto number = [](const std::string& text) {
+                    return std::strtod(text.c_str(), nullptr);
+                };
+                const Vec4 look_at = {number(s[0].arguments.at(3)), number(s[0].arguments.at(4)),
+                                      number(s[0].arguments.at(5)), 1};
+                const std::vector<double> position = s[4].numbers("from");
+                const std::vector<double> rgb = s[4].numbers("I");
+                const std::vector<double> scale = s[4].numbers("scale");
+                ASSERT_EQ(position.size(), 3u);
+                ASSERT_EQ(rgb.size(), 3u);
+                ASSERT_EQ(scale.size(), 1u);
+                const Vec4 to_light = {position[0] - look_at.x, position[1] - look_at.y,
+                                       position[2] - look_at.z, 0};
+                const double d2 = scenetest::dot(to_light, to_light);
+                const double white = intensity == 0.0 ? 1.0 : intensity;
+                for (double reflectance : {0.8, 0.25}) {
+                    for (double channel : rgb) {
+                        const double irradiance = scale[0] * channel / d2;
+                        const double radiance = reflectance * irradiance / pi;
+                        // Six digits in each of the numbers read.
+                        EXPECT_NEAR(radiance, reflectance * white, 2e-5 * reflectance * white);
+                    }
+                }
+            }
+        }
     }
 }
 
