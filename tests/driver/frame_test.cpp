@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame_text.h"
+#include "scenelib/output.h"
+#include "support/frame_text.h"
 #include "support/programs.h"
 
 using drivertest::frame_text;

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame_text.h"
+#include "support/frame_text.h"
 
 namespace fs = std::filesystem;
 

@@ -133,32 +133,6 @@ struct ModuleWideScene : ModuleWide {
     }
 };
 
-// text with its generated names (txt followed by digits) numbered afresh
-// from txt000 in the order they first appear.
-std::string numbered_from_zero(const std::string& text) {
-    std::vector<std::string> seen;
-    std::string out;
-    std::size_t from = 0;
-    for (std::size_t at = text.find("txt"); at != std::string::npos; at = text.find("txt", from)) {
-        const std::size_t end = text.find_first_not_of("0123456789", at + 3);
-        out.append(text, from, at - from);
-        const std::string name = text.substr(at, end - at);
-        if (name.size() == 3) {
-            out += name;
-        } else {
-            std::size_t k = 0;
-            while (k < seen.size() && seen[k] != name) ++k;
-            if (k == seen.size()) seen.push_back(name);
-            char renamed[32];
-            std::snprintf(renamed, sizeof renamed, "txt%03zu", k);
-            out += renamed;
-        }
-        from = end == std::string::npos ? text.size() : end;
-    }
-    out.append(text, from, std::string::npos);
-    return out;
-}
-
 class EveryFormat : public ::testing::TestWithParam<int> {
 protected:
     SceneFormat format() const { return static_cast<SceneFormat>(GetParam()); }
@@ -181,7 +155,7 @@ TEST_P(EveryFormat, WriterTextAndUpVectorsMatchTheModuleWideFunctions) {
     const std::vector<Vec4> writer_ups = write_scene(writer);
 
     // The module-wide counter runs on from the program's earlier surfaces.
-    EXPECT_EQ(stream.text(), numbered_from_zero(module_text));
+    EXPECT_EQ(stream.text(), scenetest::renumbered(module_text, 0));
     ASSERT_EQ(writer_ups.size(), module_ups.size());
     for (std::size_t i = 0; i < writer_ups.size(); ++i)
         EXPECT_EQ(std::memcmp(&writer_ups[i], &module_ups[i], sizeof(Vec4)), 0) << i;

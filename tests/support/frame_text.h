@@ -1,8 +1,15 @@
-// The fixed text of every animation frame: what the driver writes and the
-// renderer stand-in reads.
+// The text of an animation frame: the fixed lines every frame has (what the
+// driver writes and the renderer stand-in reads), the whole frame as
+// write_frame writes it, and its Polyray patches read back.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include "driver/frame.h"
+#include "support/scene_capture.h"
 
 namespace scenetest {
 
@@ -41,4 +48,54 @@ inline std::string object_surface(const std::string& name) {
            "      microfacet Phong 5\n      }\n   }\n";
 }
 
+// The frame's text as write_frame writes it, its two surfaces named from
+// first_name on (the module-wide counter runs on across the program, so
+// the names written are numbered afresh).
+inline std::string frame_text(double lat_exponent, double lon_exponent, std::uint64_t first_name) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&buffer, &size);
+    write_frame(file, lat_exponent, lon_exponent);
+    scenelib::set_output_stream(nullptr);
+    scenelib::set_surface_name(nullptr);
+    std::fclose(file);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return renumbered(text, first_name);
+}
+
+struct Patch {
+    double corner[3][3];
+    double normal[3][3];
+    std::string name;
+};
+
+// Reads one Polyray patch line; false if the line is not one.
+inline bool parse_patch(const std::string& line, Patch* patch) {
+    double* c[3] = {patch->corner[0], patch->corner[1], patch->corner[2]};
+    double* n[3] = {patch->normal[0], patch->normal[1], patch->normal[2]};
+    char name[64] = {0};
+    int end = 0;
+    const int got = std::sscanf(
+        line.c_str(),
+        "object { patch <%lf, %lf, %lf>, <%lf, %lf, %lf>, <%lf, %lf, %lf>, <%lf, %lf, %lf>, "
+        "<%lf, %lf, %lf>, <%lf, %lf, %lf> %63s }%n",
+        &c[0][0], &c[0][1], &c[0][2], &n[0][0], &n[0][1], &n[0][2], &c[1][0], &c[1][1], &c[1][2],
+        &n[1][0], &n[1][1], &n[1][2], &c[2][0], &c[2][1], &c[2][2], &n[2][0], &n[2][1], &n[2][2],
+        name, &end);
+    patch->name = name;
+    return got == 19 && static_cast<std::size_t>(end) == line.size();
+}
+
 }  // namespace scenetest
+
+// The driver's tests know these by the names of their own namespace.
+namespace drivertest {
+using scenetest::floor_polygon;
+using scenetest::floor_surface;
+using scenetest::frame_header;
+using scenetest::frame_text;
+using scenetest::object_surface;
+using scenetest::parse_patch;
+using scenetest::Patch;
+}  // namespace drivertest

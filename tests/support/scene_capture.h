@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scenelib/scenelib.h"
 #include "support/streams.h"
@@ -62,6 +63,35 @@ inline std::string scene_text(scenelib::SceneFormat format, const std::function<
     scenelib::write_end();
     scenelib::set_surface_name(nullptr);
     return capture.text();
+}
+
+// text with its generated surface names (txt and three or more digits)
+// numbered afresh from first, in the order they first appear: for
+// comparing text written with the module-wide functions, whose counter
+// runs on across the whole program.
+inline std::string renumbered(const std::string& text, unsigned long long first) {
+    std::vector<std::string> seen;
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find("txt"); at != std::string::npos; at = text.find("txt", from)) {
+        std::size_t end = text.find_first_not_of("0123456789", at + 3);
+        if (end == std::string::npos) end = text.size();
+        out.append(text, from, at - from);
+        const std::string name = text.substr(at, end - at);
+        if (name.size() < 6) {
+            out += name;
+        } else {
+            std::size_t k = 0;
+            while (k < seen.size() && seen[k] != name) ++k;
+            if (k == seen.size()) seen.push_back(name);
+            char renamed[32];
+            std::snprintf(renamed, sizeof renamed, "txt%03llu", first + k);
+            out += renamed;
+        }
+        from = end;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
 struct ChildResult {
