@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr int frames = 60;
 
-using bench::ScratchDirectory;
+using bench::ScratchDir;
 
 benchmark::Counter per_frame() {
     return benchmark::Counter(
@@ -42,11 +42,7 @@ benchmark::Counter per_frame() {
 }
 
 void scene_writing(benchmark::State& state) {
-    ScratchDirectory scratch;
-    if (!scratch.ok()) {
-        state.SkipWithError("cannot make a scratch directory");
-        return;
-    }
+    const ScratchDir scratch;
     const std::string scene = (scratch.path() / "superq.pi").string();
     std::int64_t bytes = 0;
     for (auto _ : state) {
@@ -92,14 +88,14 @@ bool run_superq(const fs::path& directory) {
 }
 
 // A fresh directory for run number run inside scratch.
-bool fresh_directory(const ScratchDirectory& scratch, int run, fs::path* directory) {
+bool fresh_directory(const ScratchDir& scratch, int run, fs::path* directory) {
     *directory = scratch.path() / ("run" + std::to_string(run));
     std::error_code error;
-    return scratch.ok() && fs::create_directory(*directory, error) && !error;
+    return fs::create_directory(*directory, error) && !error;
 }
 
 void whole_run(benchmark::State& state) {
-    ScratchDirectory scratch;
+    const ScratchDir scratch;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -161,7 +157,7 @@ double since(std::chrono::steady_clock::time_point start) {
 // command interpreter "polyray superq.pi" and "ren out.tga out%03d.tga",
 // and after the last frame "dta out*.tga".
 void driver_steps(benchmark::State& state) {
-    ScratchDirectory scratch;
+    const ScratchDir scratch;
     double writing = 0.0, rendering = 0.0, renaming = 0.0, assembling = 0.0;
     int run = 0;
     for (auto _ : state) {

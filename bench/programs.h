@@ -14,30 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/programs.h"
+
 namespace bench {
 
-// A fresh directory under the system's temporary one, removed with all it
-// holds when the object goes.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "scenelib-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    bool ok() const { return !path_.empty(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// The scratch directory is the tests' own.
+using scenetest::ScratchDir;
 
 struct ChildRun {
     bool ok = false;    // ran and ended with status 0

@@ -121,8 +121,8 @@ void in_process(benchmark::State& state, int frame, int size, unsigned threads) 
 template <class Command>
 void child_runs(benchmark::State& state, const std::string& file, const std::string& text,
                 Command command) {
-    bench::ScratchDirectory scratch;
-    if (!scratch.ok() || !write_text(scratch.path() / file, text)) {
+    const bench::ScratchDir scratch;
+    if (!write_text(scratch.path() / file, text)) {
         state.SkipWithError("cannot write the frame into a scratch directory");
         return;
     }

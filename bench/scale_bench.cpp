@@ -69,7 +69,7 @@ struct SceneFile {
     std::uint64_t patches = 0;
 };
 
-const SceneFile& scene_file(const bench::ScratchDirectory& scratch, int resolution) {
+const SceneFile& scene_file(const bench::ScratchDir& scratch, int resolution) {
     static std::map<int, SceneFile> files;
     SceneFile& file = files[resolution];
     if (!file.path.empty()) return file;
@@ -85,8 +85,8 @@ const SceneFile& scene_file(const bench::ScratchDirectory& scratch, int resoluti
     return file;
 }
 
-bench::ScratchDirectory& scratch() {
-    static bench::ScratchDirectory directory;
+bench::ScratchDir& scratch() {
+    static bench::ScratchDir directory;
     return directory;
 }
 

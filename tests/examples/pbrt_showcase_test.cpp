@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "examples/programs.h"
 #include "platform/child_process.h"
 #include "support/pbrt_text.h"
+#include "support/programs.h"
 
 namespace demotest {
 namespace {

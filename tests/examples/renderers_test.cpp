@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "examples/programs.h"
+#include "examples/masks.h"
 #include "platform/child_process.h"
 #include "platform/targa_file.h"
+#include "support/programs.h"
 
 namespace demotest {
 namespace {

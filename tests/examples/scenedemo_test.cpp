@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "examples/programs.h"
 #include "platform/child_process.h"
 #include "scenelib/scenelib.h"
+#include "support/programs.h"
 
 namespace demotest {
 namespace {

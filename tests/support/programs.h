@@ -1,17 +1,21 @@
 // Running the project's programs in tests: a scratch directory, files in
-// it, and a program run there with both of its output streams captured.
+// it, a program run there with both of its output streams captured, and
+// an outside program looked up on PATH.
 #pragma once
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -20,13 +24,20 @@
 namespace scenetest {
 
 // A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// everything in it when the object goes.  Where none can be made, the
+// program ends with a line that says why.
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "scenelib-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
+        std::error_code error;
+        const std::filesystem::path under = std::filesystem::temp_directory_path(error);
+        std::string pattern = (under / "scenelib-XXXXXX").string();
+        if (error || ::mkdtemp(pattern.data()) == nullptr) {
+            std::fprintf(stderr, "cannot make a scratch directory under %s: %s\n",
+                         under.string().c_str(),
+                         error ? error.message().c_str() : std::strerror(errno));
+            std::exit(1);
+        }
         path_ = pattern;
     }
     ~ScratchDir() {
@@ -102,4 +113,48 @@ inline ProgramRun run_program(const std::filesystem::path& dir, const std::strin
     return run;
 }
 
+// The full path of an executable named name on PATH, or "" when there is none.
+inline std::string find_on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        const std::filesystem::path candidate =
+            std::filesystem::path(dir.empty() ? "." : dir) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        start = end + 1;
+    }
+    return "";
+}
+
+// Developers without the Debian renderers set SCENELIB_SKIP_RENDERERS=1;
+// everywhere else a missing renderer is a failure, so that CI cannot pass
+// without having run them.
+inline bool renderers_may_be_skipped() {
+    const char* skip = std::getenv("SCENELIB_SKIP_RENDERERS");
+    return skip && std::string(skip) == "1";
+}
+
 }  // namespace scenetest
+
+// The examples' tests know these by the names of their own namespace.
+namespace demotest {
+using scenetest::find_on_path;
+using scenetest::ProgramRun;
+using scenetest::renderers_may_be_skipped;
+using scenetest::run_program;
+}  // namespace demotest
+
+// Sets `path` to the renderer `name` found on PATH; when there is none,
+// skips the test under SCENELIB_SKIP_RENDERERS=1 and fails it otherwise.
+#define DEMOTEST_REQUIRE_PROGRAM(path, name, package)                                    \
+    const std::string path = ::scenetest::find_on_path(name);                            \
+    if (path.empty()) {                                                                  \
+        if (::scenetest::renderers_may_be_skipped())                                     \
+            GTEST_SKIP() << name " is not on PATH (SCENELIB_SKIP_RENDERERS=1)";          \
+        FAIL() << name " is not on PATH: install the Debian package " package            \
+                       ", or set SCENELIB_SKIP_RENDERERS=1 to skip the renderer checks"; \
+    }

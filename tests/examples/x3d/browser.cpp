@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "examples/programs.h"
+#include "support/programs.h"
 
 namespace x3dtest {
 namespace {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "examples/programs.h"
+#include "examples/masks.h"
 #include "examples/x3d/browser.h"
+#include "support/programs.h"
 
 namespace x3dtest {
 namespace {

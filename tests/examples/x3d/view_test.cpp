@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "examples/programs.h"
 #include "examples/x3d/browser.h"
+#include "support/programs.h"
 
 namespace x3dtest {
 namespace {
