@@ -209,6 +209,8 @@ inline void expect_patch_count_ends_the_run(SceneFormat format, int count,
     });
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.status, 1);
+    // Nothing of the patch itself, only the message: in the scene and for
+    // whoever runs the program.
     EXPECT_EQ(result.stream_text, message);
     EXPECT_EQ(result.stderr_text, message);
 }
