@@ -94,6 +94,20 @@ void fan_indices(Output& out, int corners) {
     out.emit(" ]");
 }
 
+// A mesh's positions or normals: three numbers each, two blanks between
+// corners.
+void array_list(Output& out, const char* parameter,
+                const std::vector<std::array<double, 3>>& values) {
+    out.emit(" \"%s\" [", parameter);
+    const char* gap = " ";
+    for (const auto& v : values) {
+        out.emit(gap);
+        out.emit("%g %g %g", v[0], v[1], v[2]);
+        gap = "  ";
+    }
+    out.emit(" ]");
+}
+
 // The first count records of an array, for point_list.
 struct Span {
     const Vec4* first;
@@ -107,7 +121,7 @@ public:
     static constexpr FormatDescription description{SceneFormat::pbrt, "pbrt",
                                                    native::polygon | native::patch | native::box |
                                                        native::cylinder | native::sphere |
-                                                       native::named_surfaces,
+                                                       native::mesh | native::named_surfaces,
                                                    nullptr};
     Pbrt() : Format(description) {}
 
@@ -190,6 +204,24 @@ public:
         point_list(out, "point3 P", Span{vertices, n});
         fan_indices(out, n);
         point_list(out, "normal N", Span{normals, n});
+        out.emit("\n");
+        end_primitive(out);
+    }
+    // One trianglemesh for the whole mesh, its corners shared.
+    void mesh(Output& out, const Mesh& m) const override {
+        begin_primitive(out);
+        out.emit("  Shape \"trianglemesh\"");
+        array_list(out, "point3 P", m.positions);
+        out.emit(" \"integer indices\" [");
+        const char* gap = " ";
+        for (const auto& t : m.triangles) {
+            out.emit(gap);
+            out.emit("%d %d %d", static_cast<long long>(t[0]), static_cast<long long>(t[1]),
+                     static_cast<long long>(t[2]));
+            gap = "  ";
+        }
+        out.emit(" ]");
+        array_list(out, "normal N", m.normals);
         out.emit("\n");
         end_primitive(out);
     }

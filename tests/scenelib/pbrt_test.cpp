@@ -510,9 +510,9 @@ bool same_triangles(const std::vector<PrintedTriangle>& a, const std::vector<Pri
     return true;
 }
 
-// What pbrt has no shape for is the library's mesh: the same text as the
-// mesh call's, and in it the same triangles (corners, normals, winding) as
-// the NFF text of that call has.
+// What pbrt has no shape for is the library's mesh, one trianglemesh of
+// shared corners: the same text as the mesh call's, and in it the same
+// triangles (corners, normals, winding) as the NFF text of that call has.
 TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
     scenelib::set_mesh_resolution(3, 2);
     struct Case {
@@ -565,7 +565,7 @@ TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
         EXPECT_EQ(scenetest::count_of(pbrt,
                                       "AttributeBegin\n  NamedMaterial \"txt001\"\n"
                                       "  Shape \"trianglemesh\""),
-                  c.triangles);
+                  1u);
     }
     scenelib::set_mesh_resolution(4, 4);
 }

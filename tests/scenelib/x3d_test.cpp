@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "scenelib/output.h"
 #include "support/mesh_text.h"
@@ -340,19 +343,72 @@ TEST(X3d, CylindersAndPointedConesAreNativeInTransforms) {
     }
 }
 
+// The numbers between "NAME [" and the next "]", commas taken for blanks.
+std::vector<std::string> listed(const std::string& text, const std::string& name) {
+    const std::size_t from = text.find(name + " [");
+    EXPECT_NE(from, std::string::npos) << name;
+    if (from == std::string::npos) return {};
+    const std::size_t begin = from + name.size() + 2;
+    std::string inside = text.substr(begin, text.find(']', begin) - begin);
+    for (char& c : inside)
+        if (c == ',') c = ' ';
+    std::vector<std::string> items;
+    std::size_t at = 0;
+    while ((at = inside.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::size_t end = inside.find(' ', at);
+        items.push_back(inside.substr(at, end - at));
+        at = end;
+    }
+    return items;
+}
+
+// The triangles of one IndexedTriangleSet, through its index.
+std::vector<scenetest::PrintedTriangle> x3d_triangles(const std::string& text) {
+    const std::vector<std::string> index = listed(text, "index");
+    const std::vector<std::string> point = listed(text, "point");
+    const std::vector<std::string> vector = listed(text, "vector");
+    std::vector<scenetest::PrintedTriangle> triangles(index.size() / 3);
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const std::size_t k = std::stoul(index[i]) * 3;
+        if (k + 2 >= point.size() || k + 2 >= vector.size()) {
+            ADD_FAILURE() << "index " << index[i] << " out of range";
+            return {};
+        }
+        scenetest::PrintedTriangle& t = triangles[i / 3];
+        t.corner[i % 3] = Vec4{scenetest::number_of(point[k]), scenetest::number_of(point[k + 1]),
+                               scenetest::number_of(point[k + 2]), 1};
+        t.normal[i % 3] = Vec4{scenetest::number_of(vector[k]), scenetest::number_of(vector[k + 1]),
+                               scenetest::number_of(vector[k + 2]), 0};
+    }
+    return triangles;
+}
+
+bool same_triangles(const std::vector<scenetest::PrintedTriangle>& a,
+                    const std::vector<scenetest::PrintedTriangle>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            if (std::memcmp(&a[i].corner[k], &b[i].corner[k], sizeof(Vec4)) != 0 ||
+                std::memcmp(&a[i].normal[k], &b[i].normal[k], sizeof(Vec4)) != 0)
+                return false;
+    return true;
+}
+
 // A cone of two different non-zero radii has no node: the mesh of
-// write_cone_mesh stands for it, as for any cone asked to be approximated.
+// write_cone_mesh stands for it, as for any cone asked to be approximated,
+// as one triangle set.
 TEST(X3d, TruncatedConesAndApproximationsAreMeshes) {
     scenelib::set_mesh_resolution(3, 3);
     const std::string truncated = cone_text({0, 0, 0, 1}, {0, 0, 2, 0.5});
     const std::string asked = cone_text({0, 0, 0, 1}, {0, 0, 2, 1}, 1);
     scenelib::set_mesh_resolution(4, 4);
     for (const std::string& text : {truncated, asked}) {
-        EXPECT_EQ(count_of(text, "\n"), 12u);
+        EXPECT_EQ(count_of(text, "\n"), 1u);
         EXPECT_EQ(count_of(text,
                            "Shape { appearance Appearance { material USE txt007 } geometry "
-                           "IndexedTriangleSet { index [ 0 1 2 ] coord"),
-                  12u);
+                           "IndexedTriangleSet { index [ 0 1 2 0 3 1 "),
+                  1u);
+        EXPECT_EQ(x3d_triangles(text).size(), 12u);
         EXPECT_EQ(count_of(text, "Transform"), 0u);
     }
 }
@@ -372,31 +428,46 @@ TEST(X3d, BoxesAndSpheresAreNative) {
 }
 
 // The library's meshes run counterclockwise seen from outside, along their
-// normals: the patch writer never needs to turn one of their triangles.
+// normals: each is one triangle set of shared corners, whose triangles are
+// those of the NFF text of the same call, in order.
 TEST(X3d, MeshesAreTriangleSetsThatKeepTheirOrder) {
     const Vec4 centre{1, 2, 3, 1};
     const Vec4 sphere{1, 2, 3, 2};
-    Vec4 axis{0, 1, 1, 0};
-    // Fine enough that no triangle spans half a turn of the tube.
-    scenelib::set_mesh_resolution(3, 4);
+    const Vec4 axis{0, 1, 1, 0};
     const struct {
         const char* what;
-        std::string text;
+        std::function<void()> write;
         std::size_t patches;
     } cases[] = {
-        {"sphere", x3d_text([&] { scenelib::write_sphere(&sphere, 1); }), 12 * 3 * 4},
-        {"torus", x3d_text([&] { scenelib::write_torus(&centre, &axis, 2, 0.5, 0); }), 2 * 3 * 4},
-        {"superquadric",
-         x3d_text([&] { scenelib::write_superquadric(&centre, 1, 2, 3, 0.5, 1.6); }),
+        {"sphere", [&] { scenelib::write_sphere(&sphere, 1); }, 12 * 3 * 4},
+        {"torus",
+         [&] {
+             Vec4 a = axis;
+             scenelib::write_torus(&centre, &a, 2, 0.5, 0);
+         },
+         2 * 3 * 4},
+        {"superquadric", [&] { scenelib::write_superquadric(&centre, 1, 2, 3, 0.5, 1.6); },
          4 * 3 * (8 * 4 - 2)},
-        {"cone", cone_text({0, 0, 0, 1}, {0, 0, 2, 0.5}), 4 * 3},
+        {"cone",
+         [&] {
+             Vec4 base{0, 0, 0, 1}, apex{0, 0, 2, 0.5};
+             scenelib::write_cone(&base, &apex, 1);
+         },
+         4 * 3},
     };
-    scenelib::set_mesh_resolution(4, 4);
+    // Fine enough that no triangle spans half a turn of the tube.
+    scenelib::set_mesh_resolution(3, 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(count_of(c.text, "\n"), c.patches);
-        EXPECT_EQ(count_of(c.text, "IndexedTriangleSet { index [ 0 1 2 ] coord"), c.patches);
+        const std::string text = x3d_text(c.write);
+        EXPECT_EQ(count_of(text, "\n"), 1u);
+        EXPECT_EQ(count_of(text, "IndexedTriangleSet { index ["), 1u);
+        const auto triangles = x3d_triangles(text);
+        EXPECT_EQ(triangles.size(), c.patches);
+        EXPECT_TRUE(same_triangles(
+            triangles, scenetest::nff_triangles(scene_text(SceneFormat::nff, c.write))));
     }
+    scenelib::set_mesh_resolution(4, 4);
 }
 
 }  // namespace

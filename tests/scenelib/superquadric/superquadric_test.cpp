@@ -83,13 +83,15 @@ TEST(WriteSuperquadric, TheCentreMovesPositionsButNotNormals) {
 TEST(WriteSuperquadric, EveryFormatReceivesTheMesh) {
     // The mesh goes to the patch writer whatever the format, including the
     // one that writes nothing; a patch takes 4 lines in NFF, 2 in Rayshade.
+    // pbrt and X3D write the whole mesh as one statement.
     const struct {
         SceneFormat format;
         long lines;
-    } cases[] = {
-        {SceneFormat::none, 0},     {SceneFormat::nff, 96}, {SceneFormat::povray1, 24},
-        {SceneFormat::vivid, 24},   {SceneFormat::qrt, 24}, {SceneFormat::rayshade, 48},
-        {SceneFormat::povray2, 24}, {SceneFormat::x3d, 24}, {static_cast<SceneFormat>(-1), 0}};
+    } cases[] = {{SceneFormat::none, 0},     {SceneFormat::nff, 96},
+                 {SceneFormat::povray1, 24}, {SceneFormat::vivid, 24},
+                 {SceneFormat::qrt, 24},     {SceneFormat::rayshade, 48},
+                 {SceneFormat::povray2, 24}, {SceneFormat::pbrt, 3},
+                 {SceneFormat::x3d, 1},      {static_cast<SceneFormat>(-1), 0}};
     for (const auto& c : cases) {
         const std::string text = scenetest::scene_text(c.format, [] {
             const Vec4 centre{0, 0, 0, 1};
