@@ -1,5 +1,6 @@
 // SceneWriter: the library's writer on a context of its own, its faults
 // thrown as SceneErrors before any text of the call is written.
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -27,6 +28,36 @@ void check_corners(const char* what, int count, const Vec4* vertices, const Vec4
     if (count > 0 && (vertices == nullptr || normals == nullptr))
         throw SceneError(std::string("No corners for a ") + what + " of " + std::to_string(count) +
                          " vertices");
+}
+
+std::string corner_fault(const char* what, std::size_t k, const char* fault) {
+    return std::string("mesh: ") + what + " " + std::to_string(k) + " " + fault;
+}
+
+void check_mesh(const Mesh& mesh) {
+    const std::size_t corners = mesh.positions.size();
+    if (mesh.normals.size() != corners) {
+        throw SceneError("mesh: " + std::to_string(corners) + " positions with " +
+                         std::to_string(mesh.normals.size()) + " normals");
+    }
+    for (std::size_t k = 0; k < corners; ++k) {
+        const auto& p = mesh.positions[k];
+        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])))
+            throw SceneError(corner_fault("position", k, "is not finite"));
+        const auto& n = mesh.normals[k];
+        const double length = std::sqrt((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]);
+        if (!(std::fabs(length - 1.0) <= 1e-6))
+            throw SceneError(corner_fault("normal", k, "is not of unit length"));
+    }
+    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+        for (const std::uint32_t index : mesh.triangles[t]) {
+            if (index >= corners) {
+                throw SceneError("mesh: triangle " + std::to_string(t) + " has corner " +
+                                 std::to_string(index) + " of " + std::to_string(corners) +
+                                 " corners");
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -179,6 +210,11 @@ void SceneWriter::superquadric(const Vec4& center, double radius_x, double radiu
     run([&](Writer& w) {
         w.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     });
+}
+
+void SceneWriter::mesh(const Mesh& mesh) {
+    check_mesh(mesh);
+    run([&](Writer& w) { w.mesh(mesh); });
 }
 
 void SceneWriter::finish() {

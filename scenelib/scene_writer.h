@@ -159,6 +159,14 @@ public:
     void superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
                       double lat_exponent, double lon_exponent);
 
+    // Any mesh, the caller's own included, with the current surface: one
+    // statement in a format with an indexed mesh (pbrt's trianglemesh,
+    // X3D's IndexedTriangleSet, glb), elsewhere the patch of each triangle
+    // in order.  Positions and normals must be as many, the normals of unit
+    // length (within 1e-6), every number finite and every index below the
+    // number of corners; otherwise a SceneError names the fault.
+    void mesh(const Mesh& mesh);
+
     // The end of the scene: writes what the format keeps for it (glb's
     // whole file; nothing in the text formats, whose text is already out).
     // Any call after it, finish included, throws a SceneError.  A writer

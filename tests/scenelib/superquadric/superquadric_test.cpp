@@ -184,13 +184,18 @@ const Shape shapes[] = {{0.3, 2.5}, {2.5, 0.4}, {1, 0}, {0, 1}, {3, 1}};
 const double radius_x = 1, radius_y = 1.5, radius_z = 2;
 
 std::vector<PrintedTriangle> printed_mesh(const Shape& shape) {
-    return scenetest::nff_triangles(scenetest::scene_text(SceneFormat::nff, [&] {
-        const Vec4 origin{0, 0, 0, 1};
-        scenelib::set_mesh_resolution(4, 3);
-        scenelib::write_superquadric(&origin, radius_x, radius_y, radius_z, shape.lat_exponent,
-                                     shape.lon_exponent);
-        scenelib::set_mesh_resolution(4, 4);
-    }));
+    const Vec4 origin{0, 0, 0, 1};
+    return scenetest::text_and_mesh(
+        scenetest::nff_triangles(scenetest::scene_text(
+            SceneFormat::nff,
+            [&] {
+                scenelib::set_mesh_resolution(4, 3);
+                scenelib::write_superquadric(&origin, radius_x, radius_y, radius_z,
+                                             shape.lat_exponent, shape.lon_exponent);
+                scenelib::set_mesh_resolution(4, 4);
+            })),
+        scenelib::superquadric_mesh(origin, radius_x, radius_y, radius_z, shape.lat_exponent,
+                                    shape.lon_exponent, 4, 3));
 }
 
 // (|a|^(2/e) + |b|^(2/e))^(e/2), the largest of |a| and |b| for e = 0.
