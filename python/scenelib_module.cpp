@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "python/meshes.h"
 #include "scenelib/scenelib.h"
 
 namespace py = pybind11;
@@ -299,6 +300,8 @@ PYBIND11_MODULE(scenelib, m) {
         },
         "The names of the formats, in the order of their codes.");
 
+    scenelib_python::bind_meshes(m);
+
     using py::arg;
     py::class_<Writer>(m, "SceneWriter", writer_doc)
         .def(py::init<const FormatArg&, std::optional<std::filesystem::path>>(), arg("format"),
@@ -499,6 +502,21 @@ PYBIND11_MODULE(scenelib, m) {
             "normal:       the direction of its axis; a zero one raises SceneError.\n"
             "major_radius: from the centre to the middle of the tube.\n"
             "minor_radius: the tube's radius.")
+        .def(
+            "mesh",
+            [](Writer& self, const py::object& mesh, const py::object& normals,
+               const py::object& triangles) {
+                self.writer().mesh(scenelib_python::mesh_argument(mesh, normals, triangles));
+            },
+            arg("mesh"), arg("normals") = py::none(), arg("triangles") = py::none(),
+            "Any triangle mesh with the current surface: one statement in pbrt, X3D and glb,\n"
+            "elsewhere one smooth triangle each.\n\n"
+            "mesh:      a Mesh (then nothing else), or the positions, an array (n, 3).\n"
+            "normals:   with positions: an array (n, 3) of unit normals, one per corner.\n"
+            "triangles: with positions: an array (m, 3) of corner indices, counterclockwise\n"
+            "           seen from outside.\n\n"
+            "An index out of range, a normal not of unit length or a number that is not\n"
+            "finite raises SceneError and writes nothing.")
         .def(
             "superquadric",
             [](Writer& self, const VectorArg& center, double radius_x, double radius_y,
