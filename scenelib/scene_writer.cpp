@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "scenelib/checks.h"
 #include "scenelib/writer.h"
 
 namespace scenelib {
@@ -125,6 +126,7 @@ int SceneWriter::mesh_v() const { return state_->context.mesh_v; }
 
 Vec4 SceneWriter::viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, double angle,
                             double aspect, double hither, int x_res, int y_res) {
+    check_viewpoint(from, at, up, angle, aspect, hither, x_res, y_res);
     Vec4 written = up;
     run([&](Writer& w) {
         written = w.viewpoint({from, at, up, angle, aspect, hither, x_res, y_res});
@@ -133,16 +135,23 @@ Vec4 SceneWriter::viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, do
 }
 
 void SceneWriter::light(const Light& light) {
+    // A negative intensity is kept: some renderers take it for a light
+    // that darkens.
+    Checks("light").finite("position", Vec4{light.x, light.y, light.z, 1.0});
+    Checks("light").finite("intensity", light.intensity);
     run([&](Writer& w) { w.light(light); });
 }
 
 void SceneWriter::background(const Vec4& color) {
+    Checks("background").finite("color", color);
     run([&](Writer& w) { w.background(color); });
 }
 
 std::string SceneWriter::surface(const Vec4& color, double ambient, double diffuse,
                                  double reflection, double specular, double highlight_angle,
                                  double transmission, double ior) {
+    check_surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
+                  ior);
     run([&](Writer& w) {
         w.surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
                   ior);
@@ -152,6 +161,7 @@ std::string SceneWriter::surface(const Vec4& color, double ambient, double diffu
 
 void SceneWriter::polygon(int vertex_count, const Vec4* vertices) {
     check_corners("polygon", vertex_count, vertices, vertices);
+    for (int k = 0; k < vertex_count; ++k) Checks("polygon").finite("vertex", vertices[k]);
     run([&](Writer& w) { w.polygon(vertex_count, vertices); });
 }
 
@@ -161,6 +171,8 @@ void SceneWriter::polygon(const std::vector<Vec4>& vertices) {
 
 void SceneWriter::patch(int vertex_count, const Vec4* vertices, const Vec4* normals) {
     check_corners("patch", vertex_count, vertices, normals);
+    for (int k = 0; k < vertex_count; ++k)
+        Checks("patch").finite("vertex", vertices[k]).finite("normal", normals[k]);
     run([&](Writer& w) { w.patch(vertex_count, vertices, normals); });
 }
 
@@ -173,40 +185,48 @@ void SceneWriter::patch(const std::vector<Vec4>& vertices, const std::vector<Vec
 }
 
 void SceneWriter::cone(const Vec4& base, const Vec4& apex, bool approximate) {
+    check_cone("cone", base, apex);
     Vec4 written_base = base, written_apex = apex;
     run([&](Writer& w) { w.cone(written_base, written_apex, approximate); });
 }
 
 void SceneWriter::cone_mesh(const Vec4& base, const Vec4& apex) {
+    check_cone("cone_mesh", base, apex);
     run([&](Writer& w) { w.cone_mesh(base, apex); });
 }
 
 void SceneWriter::box(const Vec4& corner1, const Vec4& corner2) {
+    Checks("box").finite("corner1", corner1).finite("corner2", corner2);
     run([&](Writer& w) { w.box(corner1, corner2); });
 }
 
 void SceneWriter::sphere(const Vec4& sphere, bool approximate) {
+    Checks("sphere").finite("center", sphere).positive("radius", sphere.w);
     run([&](Writer& w) { w.sphere(sphere, approximate); });
 }
 
 void SceneWriter::sphere_mesh(const Vec4& sphere) {
+    Checks("sphere_mesh").finite("center", sphere).positive("radius", sphere.w);
     run([&](Writer& w) { w.sphere_mesh(sphere); });
 }
 
 void SceneWriter::torus(const Vec4& center, const Vec4& normal, double major_radius,
                         double minor_radius, bool approximate) {
+    check_torus("torus", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
     run([&](Writer& w) { w.torus(center, axis, major_radius, minor_radius, approximate); });
 }
 
 void SceneWriter::torus_mesh(const Vec4& center, const Vec4& normal, double major_radius,
                              double minor_radius) {
+    check_torus("torus_mesh", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
     run([&](Writer& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
 }
 
 void SceneWriter::superquadric(const Vec4& center, double radius_x, double radius_y,
                                double radius_z, double lat_exponent, double lon_exponent) {
+    check_superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     run([&](Writer& w) {
         w.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     });
