@@ -104,9 +104,33 @@ void SceneWriter::run(Call&& call) {
 
 SceneFormat SceneWriter::format() const { return static_cast<SceneFormat>(state_->context.format); }
 
-void SceneWriter::set_format(SceneFormat format) { state_->context.format = known_code(format); }
+namespace {
+
+// Why the format cannot carry the caller's current surface name, or "".
+std::string name_fault(std::int16_t code, const std::string& name) {
+    if (name.empty()) return "";
+    return find_format(code)->surface_name_fault(name);
+}
+
+}  // namespace
+
+void SceneWriter::set_format(SceneFormat format) {
+    const std::int16_t code = known_code(format);
+    const std::string fault = name_fault(code, state_->writer.own_surface_name());
+    if (!fault.empty()) {
+        throw SceneError(std::string("set_format: ") + find_format(code)->name() +
+                         " cannot carry the current surface name: " + fault);
+    }
+    state_->context.format = code;
+}
 
 void SceneWriter::set_surface_name(std::string name) {
+    const std::string fault = name_fault(state_->context.format, name);
+    if (!fault.empty()) {
+        throw SceneError(std::string("set_surface_name: ") +
+                         find_format(state_->context.format)->name() +
+                         " cannot carry it: " + fault);
+    }
     state_->writer.set_own_surface_name(std::move(name));
 }
 

@@ -116,7 +116,14 @@ public:
     SceneFormat format() const;
     // Throws a SceneError for a code the library does not know.
     void set_format(SceneFormat format);
-    // A copy is kept; empty for no current surface.
+    // A copy is kept; empty for no current surface.  The name must be one
+    // the format can write: in POV-Ray, Polyray, Rayshade and X3D letters,
+    // digits and '_', not beginning with a digit (their identifiers, which
+    // have no escapes); in pbrt anything but the control characters it has
+    // no escape for (quotes and backslashes are escaped); in the formats
+    // that name no surfaces anything, as it is not written.  Otherwise,
+    // and in set_format for a format that cannot carry the current name,
+    // a SceneError says why and nothing changes.
     void set_surface_name(std::string name);
     const std::string& surface_name() const;
     // Each of u and v from 1 to 32767; anything else throws a SceneError.

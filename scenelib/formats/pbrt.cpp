@@ -5,6 +5,8 @@
 // pbrt checks them: "type name" and the values in brackets, whole numbers
 // for integers, reflectances within [0, 1].
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "scenelib/formats/format.h"
 
@@ -66,9 +68,45 @@ void mix(Output& out, const char* name, const char* layer, const char* first, co
     out.emit(" \"float amount\" [ %g ]\n", amount);
 }
 
+// A string's characters as pbrt reads them back: its escapes for the quote,
+// the backslash and the control characters it knows.
+void emit_string_body(Output& out, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        switch (*c) {
+        case '"':
+            out.emit("\\\"");
+            break;
+        case '\\':
+            out.emit("\\\\");
+            break;
+        case '\n':
+            out.emit("\\n");
+            break;
+        case '\t':
+            out.emit("\\t");
+            break;
+        case '\r':
+            out.emit("\\r");
+            break;
+        case '\b':
+            out.emit("\\b");
+            break;
+        case '\f':
+            out.emit("\\f");
+            break;
+        default:
+            out.append(c, 1);
+        }
+    }
+}
+
 void begin_primitive(Output& out) {
     out.emit("AttributeBegin\n");
-    out.surface_reference("  NamedMaterial \"%s\"\n");
+    if (out.surface_name() != nullptr) {
+        out.emit("  NamedMaterial \"");
+        emit_string_body(out, out.surface_name());
+        out.emit("\"\n");
+    }
 }
 
 void end_primitive(Output& out) { out.emit("AttributeEnd\n"); }
@@ -125,6 +163,16 @@ public:
                                                    nullptr};
     Pbrt() : Format(description) {}
 
+    // Any name: quotes, backslashes and the control characters pbrt has an
+    // escape for are escaped; the others it cannot read back.
+    std::string surface_name_fault(const std::string& name) const override {
+        for (const char c : name) {
+            const auto code = static_cast<unsigned char>(c);
+            if ((code < 0x20 && std::strchr("\n\t\r\b\f", c) == nullptr) || code == 0x7f)
+                return "the name has a control character that pbrt cannot read";
+        }
+        return "";
+    }
     // up need not be perpendicular to the line of sight: LookAt makes it
     // so.  The near plane is pbrt's own, so hither is not written.
     void viewpoint(Output& out, Camera& c) const override {

@@ -162,6 +162,9 @@ public:
         nullptr};
     X3d() : Format(description) {}
 
+    std::string surface_name_fault(const std::string& name) const override {
+        return identifier_fault(name);
+    }
     // The file's header comes with the viewpoint, the scene's first call.
     // X3D 3.3's Viewpoint has no near plane and no picture size (the
     // window has one), so hither and the resolution are not written.
