@@ -198,5 +198,53 @@ TEST(PolyrayShapes, RaysMeetEachShapeWhereItsGeometrySays) {
     }
 }
 
+// Everything the hierarchy skips lies outside some object's bounds, so
+// every point a ray can meet an object at must lie inside them.  Each ray
+// is followed past every hit to the object's further ones.
+TEST(PolyrayShapes, EveryHitLiesWithinTheObjectsBounds) {
+    RandomSolids random(7031);
+    for (int kind = 0; kind < RandomSolids::kind_count; ++kind) {
+        int hits = 0;
+        std::string name;
+        for (int n = 0; n < 150; ++n) {
+            const Solid solid = random.of_kind(kind, 2.0);
+            name = solid.kind;
+            const polyray::Scene scene = scene_of({solid});
+            const polyray::Geometry geometry(scene);
+            const polyray::Bounds bounds = geometry.bounds(0);
+            const Vec3 middle = (bounds.lo + bounds.hi) * 0.5, half = (bounds.hi - bounds.lo) * 0.5;
+            for (int r = 0; r < 40; ++r) {
+                // From anywhere near the object, towards a point of its box.
+                const Vec3 origin = middle + random.point(2.0 * std::sqrt(dot(half, half)) + 0.1);
+                const Vec3 target{middle.x + half.x * random.uniform(-1, 1),
+                                  middle.y + half.y * random.uniform(-1, 1),
+                                  middle.z + half.z * random.uniform(-1, 1)};
+                const polyray::Ray ray{origin, unit(target - origin)};
+                polyray::Hit hit;
+                double t_min = 0.0;
+                for (int further = 0;
+                     further < 4 && geometry.intersect(0, ray, t_min, HUGE_VAL, hit); ++further) {
+                    ++hits;
+                    const Vec3 p = ray.origin + ray.dir * hit.t;
+                    SCOPED_TRACE(solid.kind + " " + std::to_string(n) + ": hit at " + text_of(p) +
+                                 " by the ray from " + text_of(ray.origin) + " along " +
+                                 text_of(ray.dir));
+                    const double slack = 1e-9 * (1.0 + std::sqrt(dot(p, p)));
+                    EXPECT_GE(p.x, bounds.lo.x - slack);
+                    EXPECT_GE(p.y, bounds.lo.y - slack);
+                    EXPECT_GE(p.z, bounds.lo.z - slack);
+                    EXPECT_LE(p.x, bounds.hi.x + slack);
+                    EXPECT_LE(p.y, bounds.hi.y + slack);
+                    EXPECT_LE(p.z, bounds.hi.z + slack);
+                    if (::testing::Test::HasFailure()) return;
+                    t_min = hit.t + 1e-9 * (1.0 + hit.t);
+                }
+            }
+        }
+        // Rays aimed into the box hit the object often enough to mean something.
+        EXPECT_GT(hits, 1000) << name;
+    }
+}
+
 }  // namespace
 }  // namespace tracertest
