@@ -54,19 +54,23 @@ TEST(PolyraySceneText, AFileCutShortWhileItIsReadEndsWithOneLine) {
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
-// A SIGBUS that is not about the scene's pages is not taken for one, and
-// once the text is gone the signal does what it did before.
+// What SIGBUS did before a SceneText: end with status 42.
+void exit_42(int) { std::_Exit(42); }
+
+// A SIGBUS that is not about the scene's pages is not taken for one: it
+// does what it did before.  Once the text is gone, so does every SIGBUS.
 TEST(PolyraySceneText, OtherBusErrorsAreLeftAlone) {
     ScratchDir dir;
     write_file(dir / "scene.pi", long_text());
     const std::string path = (dir / "scene.pi").string();
     EXPECT_EXIT(
         {
+            std::signal(SIGBUS, exit_42);
             const polyray::SceneText scene(path.c_str());
             std::raise(SIGBUS);
             std::_Exit(0);
         },
-        ::testing::KilledBySignal(SIGBUS), "");
+        ::testing::ExitedWithCode(42), "");
 
     struct sigaction before {};
     sigaction(SIGBUS, nullptr, &before);
