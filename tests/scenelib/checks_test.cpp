@@ -207,4 +207,67 @@ TEST(SceneWriterChecks, WhatMayBeIntendedIsWritten) {
     EXPECT_EQ(text_after(SceneFormat::nff, kept[0]), "l 1 2 3\n");
 }
 
+// A caller's surface name: escaped where the format has escapes, refused
+// where it has none, and free where no name is written.
+TEST(SceneWriterChecks, ASurfaceNameTheFormatCannotCarryIsRefused) {
+    const std::string not_identifier =
+        " cannot carry it: the name \"" + std::string("my wood") +
+        "\" is not one of letters, digits and _ that begins with no digit";
+    const struct {
+        SceneFormat format;
+        const char* name;
+        std::string message;  // empty: taken
+    } cases[] = {
+        {SceneFormat::x3d, "my wood", "set_surface_name: x3d" + not_identifier},
+        {SceneFormat::povray2, "my wood", "set_surface_name: povray2" + not_identifier},
+        {SceneFormat::polyray, "my wood", "set_surface_name: polyray" + not_identifier},
+        {SceneFormat::rayshade, "my wood", "set_surface_name: rayshade" + not_identifier},
+        {SceneFormat::x3d, "wood_2", ""},
+        {SceneFormat::x3d, "2wood",
+         "set_surface_name: x3d cannot carry it: the name \"2wood\" is not one of letters, "
+         "digits and _ that begins with no digit"},
+        {SceneFormat::pbrt, "say \"wood\"\\\n", ""},
+        {SceneFormat::pbrt, "bell\a",
+         "set_surface_name: pbrt cannot carry it: the name has a control character that pbrt "
+         "cannot read"},
+        {SceneFormat::nff, "any name \" at all", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneWriter writer(nullptr, c.format);
+        if (c.message.empty()) {
+            EXPECT_NO_THROW(writer.set_surface_name(c.name));
+            EXPECT_EQ(writer.surface_name(), c.name);
+            continue;
+        }
+        writer.set_surface_name("kept");
+        try {
+            writer.set_surface_name(c.name);
+            ADD_FAILURE() << "no SceneError";
+        } catch (const scenelib::SceneError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_EQ(writer.surface_name(), "kept");
+    }
+}
+
+TEST(SceneWriterChecks, PbrtEscapesTheNameAndAFormatThatCannotCarryItIsRefused) {
+    EXPECT_EQ(text_after(SceneFormat::pbrt,
+                         [](SceneWriter& w) {
+                             w.set_surface_name("say \"oak\"\\\t");
+                             w.sphere({0, 0, 0, 1});
+                         }),
+              "AttributeBegin\n"
+              "  NamedMaterial \"say \\\"oak\\\"\\\\\\t\"\n"
+              "  Translate 0 0 0\n"
+              "  Shape \"sphere\" \"float radius\" [ 1 ]\n"
+              "AttributeEnd\n");
+    SceneWriter writer(nullptr, SceneFormat::nff);
+    writer.set_surface_name("a b");
+    EXPECT_THROW(writer.set_format(SceneFormat::x3d), scenelib::SceneError);
+    EXPECT_EQ(writer.format(), SceneFormat::nff);
+    writer.set_format(SceneFormat::pbrt);
+    EXPECT_EQ(writer.format(), SceneFormat::pbrt);
+}
+
 }  // namespace
