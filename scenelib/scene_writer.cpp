@@ -1,5 +1,9 @@
 // SceneWriter: the library's writer on a context of its own, its faults
 // thrown as SceneErrors before any text of the call is written.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -61,15 +65,98 @@ void check_mesh(const Mesh& mesh) {
     }
 }
 
+std::string system_reason(int error) { return std::strerror(error); }
+
+// A file for a path writer: a temporary file beside a regular file (or
+// where none is yet), the path itself for anything else.
+struct OpenedFile {
+    std::FILE* stream = nullptr;
+    std::filesystem::path temporary;  // empty when the path is written directly
+};
+
+OpenedFile open_for(const std::filesystem::path& path) {
+    struct stat existing;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    OpenedFile opened;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        opened.stream = std::fopen(path.c_str(), "w");
+        if (opened.stream == nullptr) {
+            const int error = errno;
+            throw SceneError("cannot write " + path.string() + ": " + system_reason(error), error,
+                             path.string());
+        }
+        return opened;
+    }
+    std::filesystem::path name = path.filename();
+    std::string pattern = (path.parent_path() / ("." + name.string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        const int error = errno;
+        throw SceneError("cannot write " + path.string() + ": " + system_reason(error), error,
+                         path.string());
+    }
+    // The mode the file would have had: the old file's, or what a new file
+    // gets under the umask.
+    mode_t mode = 0;
+    if (exists) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    opened.temporary = pattern;
+    opened.stream = ::fdopen(fd, "w");
+    if (opened.stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        throw SceneError("cannot write " + path.string() + ": " + system_reason(error), error,
+                         path.string());
+    }
+    return opened;
+}
+
 }  // namespace
 
 struct SceneWriter::State {
     State(std::FILE* stream, std::int16_t code)
         : context{stream, nullptr, 0, code, 4, 4}, writer(context, Writer::Names::current_only) {}
+    State(const OpenedFile& file, const std::filesystem::path& target, std::int16_t code)
+        : State(file.stream, code) {
+        owned = file.stream;
+        temporary = file.temporary;
+        path = target;
+    }
+    ~State() { abandon(); }
+
+    // What a failed write is called in its message.
+    std::string target() const { return path.empty() ? "the scene" : path.string(); }
+    // The first failure of the stream, once it is known; thrown again by
+    // every call after it.
+    [[noreturn]] void fail_write(int error) {
+        write_error = error;
+        abandon();
+        throw SceneError("writing " + target() + " failed: " + system_reason(error), error,
+                         path.string());
+    }
+    // A path writer's file closed and its temporary file removed: nothing
+    // at the path changes.
+    void abandon() {
+        if (owned != nullptr) std::fclose(owned);
+        owned = nullptr;
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+        temporary.clear();
+    }
 
     OutputContext context;
     Writer writer;
     bool finished = false;
+    int write_error = 0;
+    std::FILE* owned = nullptr;  // a path writer's file
+    std::filesystem::path temporary;
+    std::filesystem::path path;
     // How many exceptions were in flight when the writer was made: more at
     // its destruction means one is unwinding past it.
     int uncaught = std::uncaught_exceptions();
@@ -78,8 +165,14 @@ struct SceneWriter::State {
 SceneWriter::SceneWriter(std::FILE* stream, SceneFormat format)
     : state_(std::make_unique<State>(stream, known_code(format))) {}
 
+SceneWriter::SceneWriter(const std::filesystem::path& path, SceneFormat format) {
+    const std::int16_t code = known_code(format);
+    state_ = std::make_unique<State>(open_for(path), path, code);
+}
+
 SceneWriter::~SceneWriter() {
     if (!state_ || state_->finished || std::uncaught_exceptions() > state_->uncaught) return;
+    if (!state_->path.empty()) return;  // the State removes what it wrote
     try {
         finish();
     } catch (const SceneError&) {
@@ -94,12 +187,15 @@ SceneWriter& SceneWriter::operator=(SceneWriter&&) noexcept = default;
 template <class Call>
 void SceneWriter::run(Call&& call) {
     if (state_->finished) throw SceneError("The scene is finished: no call may follow finish()");
+    if (state_->write_error != 0) state_->fail_write(state_->write_error);
     state_->writer.run(call, [](const Failure& failure) {
         const char* message = failure.message();
         std::size_t length = std::strlen(message);
         if (length > 0 && message[length - 1] == '\n') --length;
         throw SceneError(std::string(message, length));
     });
+    const int error = state_->writer.out().write_error();
+    if (error != 0) state_->fail_write(error);
 }
 
 SceneFormat SceneWriter::format() const { return static_cast<SceneFormat>(state_->context.format); }
@@ -263,7 +359,21 @@ void SceneWriter::mesh(const Mesh& mesh) {
 
 void SceneWriter::finish() {
     run([](Writer& w) { w.finish(); });
-    state_->finished = true;
+    State& state = *state_;
+    std::FILE* stream = state.writer.out().stream();
+    errno = 0;
+    if (std::fflush(stream) != 0 || std::ferror(stream)) state.fail_write(errno != 0 ? errno : EIO);
+    if (state.owned != nullptr) {
+        std::FILE* owned = state.owned;
+        state.owned = nullptr;
+        errno = 0;
+        if (std::fclose(owned) != 0) state.fail_write(errno != 0 ? errno : EIO);
+        if (!state.temporary.empty() &&
+            std::rename(state.temporary.c_str(), state.path.c_str()) != 0)
+            state.fail_write(errno);
+        state.temporary.clear();
+    }
+    state.finished = true;
 }
 
 bool SceneWriter::finished() const { return state_->finished; }
