@@ -30,6 +30,7 @@ import http.server
 import importlib.util
 import json
 import math
+import operator
 import os
 import re
 import shlex
@@ -131,6 +132,38 @@ class Picture:
         """The one colour of a picture that has only one, or None."""
         first = self.rgb[:3]
         return first if self.rgb == first * (self.width * self.height) else None
+
+
+# Byte-wise arithmetic on whole rows at C speed: each byte goes into a
+# 16-bit lane of a big integer, where sums and differences cannot carry
+# into the next byte.
+def _lanes(data):
+    spread = bytearray(2 * len(data))
+    spread[1::2] = data
+    return int.from_bytes(spread, "big")
+
+
+def _low_bytes(value, count):
+    return value.to_bytes(2 * count, "big")[1::2]
+
+
+def bytes_minus(a, b):
+    """(a[i] - b[i]) mod 256 for each byte."""
+    borrow = int.from_bytes(b"\x01\x00" * len(a), "big")
+    return _low_bytes(_lanes(a) + borrow - _lanes(b), len(a))
+
+
+def bytes_plus(a, b):
+    """(a[i] + b[i]) mod 256 for each byte."""
+    return _low_bytes(_lanes(a) + _lanes(b), len(a))
+
+
+def bytes_mean4(a, b, c, d):
+    """The rounded mean of four bytes, for each byte."""
+    count = len(a)
+    total = _lanes(a) + _lanes(b) + _lanes(c) + _lanes(d) + \
+        int.from_bytes(b"\x00\x02" * count, "big")
+    return _low_bytes((total >> 2) & int.from_bytes(b"\x00\xff" * count, "big"), count)
 
 
 def picture_from_rgba(width, height, rgba):
@@ -236,7 +269,7 @@ def read_png(path):
             for i in range(channels, stride):
                 row[i] = (row[i] + row[i - channels]) & 255
         elif kind == 2:
-            row = bytearray((a + b) & 255 for a, b in zip(row, previous))
+            row = bytearray(bytes_plus(row, previous))
         elif kind == 3:
             for i in range(stride):
                 left = row[i - channels] if i >= channels else 0
@@ -283,18 +316,15 @@ def read_picture(path):
     return reader(path)
 
 
-def png_bytes(picture, filtered=True):
-    """picture as a PNG file; filtered, each row is stored as its difference
-    from the row above, which a smooth rendering compresses far better."""
+def png_bytes(picture, level=6):
+    """picture as a PNG file, each row stored as its difference from the row
+    above, which a smooth rendering compresses far better than its pixels."""
     stride = picture.width * 3
     previous = bytes(stride)
     lines = []
     for y in range(picture.height):
         row = picture.row(y)
-        if filtered:
-            lines.append(b"\x02" + bytes((a - b) & 255 for a, b in zip(row, previous)))
-        else:
-            lines.append(b"\x00" + row)
+        lines.append(b"\x02" + bytes_minus(row, previous))
         previous = row
 
     def chunk(kind, body):
@@ -304,7 +334,7 @@ def png_bytes(picture, filtered=True):
     header = (picture.width.to_bytes(4, "big") + picture.height.to_bytes(4, "big") +
               bytes([8, 2, 0, 0, 0]))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(b"".join(lines), 9)) + chunk(b"IEND", b""))
+            chunk(b"IDAT", zlib.compress(b"".join(lines), level)) + chunk(b"IEND", b""))
 
 
 # ---- object masks -----------------------------------------------------------
@@ -505,21 +535,22 @@ def thumbnail(picture, width, height):
     inside its footprint, which keeps thin edges without a full box filter."""
     if (width, height) == (picture.width, picture.height):
         return picture
-    sx, sy = picture.width / width, picture.height / height
 
-    def samples(count, scale, limit):
-        return [(min(limit - 1, int((i + 0.25) * scale)), min(limit - 1, int((i + 0.75) * scale)))
-                for i in range(count)]
+    def samples(count, limit):
+        scale = limit / count
+        return [[min(limit - 1, int((i + part) * scale)) for i in range(count)]
+                for part in (0.25, 0.75)]
 
-    xs, ys = samples(width, sx, picture.width), samples(height, sy, picture.height)
-    out = bytearray()
-    for y0, y1 in ys:
+    # The byte positions of the sampled columns, as one gather per row.
+    columns = [operator.itemgetter(*[3 * x + c for x in xs for c in range(3)])
+               for xs in samples(width, picture.width)]
+    rows = samples(height, picture.height)
+    out = []
+    for y0, y1 in zip(*rows):
         top, bottom = picture.row(y0), picture.row(y1)
-        for x0, x1 in xs:
-            a, b = x0 * 3, x1 * 3
-            for c in range(3):
-                out.append((top[a + c] + top[b + c] + bottom[a + c] + bottom[b + c] + 2) >> 2)
-    return Picture(width, height, out)
+        out.append(bytes_mean4(bytes(columns[0](top)), bytes(columns[1](top)),
+                               bytes(columns[0](bottom)), bytes(columns[1](bottom))))
+    return Picture(width, height, b"".join(out))
 
 
 def fitted(text, limit):
@@ -1474,7 +1505,7 @@ def make_gallery(source, out_dir, size=DEFAULT_SIZE, cores=None, only=None, prog
         compare_with_povray(gallery)
         for job in jobs:
             if job.picture is not None:
-                (out_dir / job.png_name).write_bytes(png_bytes(job.picture, filtered=False))
+                (out_dir / job.png_name).write_bytes(png_bytes(job.picture))
         sheet = contact_sheet(f"{gallery.title}, {gallery.size[0]}x{gallery.size[1]}",
                               sheet_tiles(gallery), tile_size(gallery.size))
         (out_dir / "gallery.png").write_bytes(png_bytes(sheet))

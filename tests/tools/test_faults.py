@@ -64,6 +64,25 @@ def test_a_failing_reader_is_a_row_with_its_error(tmp_path, script, options, mes
     assert not (out / "polyray-polyray.png").exists()
 
 
+def test_a_page_that_cannot_draw_is_a_row_with_its_reason(tmp_path):
+    require_readers()
+    # A viewer page that says why it cannot draw, in view.html's manner.
+    page = tmp_path / "pages/x3d"
+    (page / "node_modules/x_ite/dist").mkdir(parents=True)
+    (page / "node_modules/x_ite/dist/x_ite.min.js").write_text("")
+    (page / "view.html").write_text("""<!DOCTYPE html><script>
+const report = new URLSearchParams(location.search).get("report");
+fetch(report + "?error=1", { method: "POST", body: "X_ITE could not load scene.x3dv:\\n no" });
+</script>""")
+    out = tmp_path / "out"
+    done = run_gallery(out, "--only", "x3d-x_ite,povray2", "--pages", str(tmp_path / "pages"))
+    message = "the page could not draw the scene: X_ITE could not load scene.x3dv: no"
+    assert f"scenelib-gallery: x3d-x_ite failed: {message}" in done.stderr.splitlines()
+    rows = rows_by_name(gallery_tables(out).tables["times"])
+    assert rows["x3d X_ITE in Chromium"][6] == "failed: " + message
+    assert rows["povray2 POV-Ray 3.7"][6] == "drawn"
+
+
 def test_a_scene_command_that_fails_for_one_format_fails_that_row(tmp_path):
     require_readers()
     scene = fake_program(tmp_path, "scene", f"""
