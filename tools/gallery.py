@@ -23,7 +23,6 @@ each picture's objects cover the pixels of POV-Ray's picture).
 """
 
 import argparse
-import builtins
 import collections
 import html
 import http.server
@@ -615,7 +614,13 @@ def run_program(args, cwd, env=None, timeout=DEFAULT_TIMEOUT, stdout_file=None):
                                        stdout=out, stderr=err, start_new_session=True)
         except OSError as error:
             raise ReaderFailure(f"cannot run {args[0]}: {error.strerror}") from None
-    timer = threading.Timer(timeout, end_process_group, (process.pid,))
+    ended = threading.Event()
+
+    def end():
+        ended.set()
+        end_process_group(process.pid, at_once=True)
+
+    timer = threading.Timer(timeout, end)
     timer.start()
     try:
         _, status, usage = os.wait4(process.pid, 0)
@@ -623,19 +628,19 @@ def run_program(args, cwd, env=None, timeout=DEFAULT_TIMEOUT, stdout_file=None):
         timer.cancel()
     wall = time.monotonic() - start
     process.returncode = os.waitstatus_to_exitcode(status)
-    # Helpers that the program left behind in its session.
-    end_process_group(process.pid, quietly=True)
     text_out = b"" if stdout_file else out_path.read_bytes()
     run = Run(process.returncode, text_out, err_path.read_bytes(), wall,
               usage.ru_utime + usage.ru_stime)
-    if wall >= timeout:
+    if ended.is_set():
         raise ReaderFailure(f"{Path(args[0]).name} took longer than {timeout:g} s and was ended")
     return run
 
 
-def end_process_group(pid, quietly=False):
+def end_process_group(pid, at_once=False):
+    """Signals the process group that a program of ours leads: SIGTERM lets
+    a browser take its helpers down with it, SIGKILL ends what is left."""
     try:
-        os.killpg(pid, signal.SIGKILL if quietly else signal.SIGTERM)
+        os.killpg(pid, signal.SIGKILL if at_once else signal.SIGTERM)
     except (ProcessLookupError, PermissionError):
         pass
 
@@ -850,7 +855,6 @@ def draw_in_browser(job):
     return BrowserRun(job).draw()
 
 
-NOT_IN_DEBIAN = "which Debian does not package: put a program of that name on PATH"
 READERS = [
     Reader("povray", "POV-Ray 3.7", ("povray2", "povray1"), "povray",
            "install the Debian package povray", draw=draw_with_povray),
@@ -866,17 +870,19 @@ READERS = [
            "install the Debian package chromium", threaded=False, page="gltf",
            npm=("three", "node_modules/three/package.json"), draw=draw_in_browser),
     Reader("pbrt", "pbrt-v4", ("pbrt",), "pbrt",
-           "pbrt-v4, " + NOT_IN_DEBIAN.replace("a program of that name", "its pbrt"),
+           "pbrt-v4 is not in Debian: build it and put its pbrt on PATH",
            draw=draw_with_pbrt),
     Reader("blender", "Blender", ("glb", "x3d"), "blender",
            "install the Debian package blender", draw=draw_with_blender),
-    Reader("rayshade", "Rayshade", ("rayshade",), "rayshade", "Rayshade, " + NOT_IN_DEBIAN,
-           threaded=False, draw=draw_with_rayshade),
-    Reader("qrt", "QRT", ("qrt",), "qrt", "QRT, " + NOT_IN_DEBIAN, threaded=False,
-           draw=draw_with_qrt),
+    Reader("rayshade", "Rayshade", ("rayshade",), "rayshade",
+           "Rayshade is not in Debian: put a rayshade on PATH, or name it with "
+           "--with rayshade=PROGRAM", threaded=False, draw=draw_with_rayshade),
+    Reader("qrt", "QRT", ("qrt",), "qrt",
+           "QRT is not in Debian: put a qrt on PATH, or name it with --with qrt=PROGRAM",
+           threaded=False, draw=draw_with_qrt),
     Reader("vivid", "Vivid", ("vivid",), "vivid",
-           "Vivid, which Debian does not package (Debian's vivid is another program): "
-           "name it with --with vivid=PROGRAM", threaded=False, draw=draw_with_vivid),
+           "Vivid is not in Debian (its vivid is another program): name it with "
+           "--with vivid=PROGRAM", threaded=False, draw=draw_with_vivid),
 ]
 READER_KEYS = [r.key for r in READERS]
 
@@ -1077,19 +1083,17 @@ class BrowserRun:
 
     @staticmethod
     def end(session):
+        """Ends the browser and every helper in its session.  The browser is
+        reaped only after the last signal, so that its number cannot have
+        passed to another process in between."""
         end_process_group(session)
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
-            pid, _, _ = os.wait4(session, os.WNOHANG)
-            if pid == session:
+            if os.waitid(os.P_PID, session, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None:
                 break
             time.sleep(0.02)
-        # Helpers that outlive the browser process itself.
-        end_process_group(session, quietly=True)
-        try:
-            os.waitpid(session, 0)
-        except ChildProcessError:
-            pass
+        end_process_group(session, at_once=True)
+        os.waitpid(session, 0)
 
 
 # ---- where the project's own programs are -------------------------------------
@@ -1574,7 +1578,9 @@ STYLE = """
 
 
 def cell(value, number=False):
-    return f"<td class=\"number\">{value}</td>" if number else f"<td>{html.escape(str(value))}</td>"
+    if number:
+        return f"<td class=\"number\">{value}</td>"
+    return f"<td>{html.escape(str(value))}</td>"
 
 
 def gallery_html(gallery):
@@ -1739,7 +1745,8 @@ def argument_parser():
                         help="the scene of a Python function (write_scene unless named) that "
                              "writes into a scenelib.SceneWriter")
     parser.add_argument("--only", metavar="NAMES", type=lambda s: s.split(","),
-                        help="only these readers, formats or rows, by comma: povray,x3d,nff-tachyon")
+                        help="only these readers, formats or rows, by comma: "
+                             "povray,x3d,nff-tachyon")
     parser.add_argument("--with", dest="programs", action="append", default=[],
                         type=program_argument, metavar="READER=PROGRAM",
                         help="the program for a reader (for x_ite and threejs: the browser)")

@@ -3,7 +3,6 @@ the scene cannot be written, and with a scene of the user's own."""
 import os
 import shutil
 import subprocess
-import sys
 from pathlib import Path
 
 import pytest
