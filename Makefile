@@ -13,7 +13,7 @@
 # JOBS=N (default: one per core) runs N compilers and N tests at once; the
 # Python module's pip build in the tests (setup.py) takes it too.
 #
-# Every target installs the Debian packages it needs through apt-get when run
+# Each target that builds installs the Debian packages it needs through apt-get when run
 # as root, and otherwise prints the apt-get line to run.
 
 # Only the commands and their own messages, not make's directory changes.
