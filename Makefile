@@ -1,6 +1,23 @@
 # The two everyday commands:
-#   make run    builds everything and renders the animation in run/
-#   make test   builds and runs every test, then again under the sanitizers
+#   make run          builds everything and renders the animation in run/
+#   make test         builds and runs every test, then again under the sanitizers
+# and the others:
+#   make check        every test once, without the sanitizer pass
+#   make check-core   the tests that need only the compiler, CMake, GoogleTest,
+#                     giflib, pkg-config and Python's build packages: no renderer,
+#                     browser, npm or German locale (ctest -LE readers/locale)
+#   make format-check the tracked C++ files against .clang-format
+#   make bench        the benchmarks, in a Release build
+#   make fuzz         the libFuzzer targets, FUZZ_SECONDS (60) each
+#   make clean        removes the build trees and run/
+# JOBS=N (default: one per core) runs N compilers and N tests at once; the
+# Python module's pip build in the tests (setup.py) takes it too.
+#
+# Each target that builds installs the Debian packages it needs through apt-get when run
+# as root, and otherwise prints the apt-get line to run.
+
+# Only the commands and their own messages, not make's directory changes.
+MAKEFLAGS += --no-print-directory
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -8,6 +25,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+export JOBS
 
 BUILD_PACKAGES = cmake make g++ libgif-dev
 # The Python module and its tests: pybind11, pytest, numpy, pip and setuptools.
@@ -16,11 +34,16 @@ PYTHON_PACKAGES = python3-dev pybind11-dev python3-pybind11 python3-pytest pytho
 # is on PATH (a Node.js from elsewhere brings its own and conflicts with
 # Debian's), so that a user who is not root gets one apt-get line for all.
 NPM_PACKAGE = $(if $(shell command -v npm 2>/dev/null),,npm)
-TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev locales pkg-config povray tachyon assimp-utils chromium $(PYTHON_PACKAGES) $(NPM_PACKAGE)
+# check-core's tests need nothing beyond these; the others are labelled in
+# tests/ with what they need (NEEDS in scenelib_add_test).
+CORE_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev pkg-config $(PYTHON_PACKAGES)
+OUTSIDE_LABELS = ^(readers|locale)$$
+TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils chromium $(NPM_PACKAGE)
+FORMAT_PACKAGES = clang-format git
 BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev povray $(PYTHON_PACKAGES)
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev
 
-.PHONY: all build run test check sanitize bench fuzz clean
+.PHONY: all build run test check check-core format-check sanitize bench fuzz clean
 
 all: build
 
@@ -48,6 +71,19 @@ check:
 	cmake -S . -B $(BUILD) -DSCENELIB_TESTS=ON -DSCENELIB_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+check-core:
+	@tools/need-packages $(CORE_PACKAGES)
+	cmake -S . -B $(BUILD) -DSCENELIB_TESTS=ON -DSCENELIB_WERROR=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) -j $(JOBS) -LE '$(OUTSIDE_LABELS)' --output-on-failure
+
+# clang-format reads .clang-format; the files are those git tracks.
+format-check:
+	@tools/need-packages $(FORMAT_PACKAGES)
+	@files=$$(git ls-files '*.cpp' '*.h') && [ -n "$$files" ] || \
+	    { echo "format-check: git lists no C++ files here (not a git checkout?)" >&2; exit 1; }; \
+	    clang-format --dry-run --Werror $$files && echo "Every C++ file is formatted as .clang-format says"
 
 sanitize:
 	@tools/need-packages $(TEST_PACKAGES)

@@ -19,8 +19,20 @@ def project_version():
     return re.search(r"project\(scenelib VERSION ([0-9.]+)", cmake_lists).group(1)
 
 
+def build_jobs():
+    """The compilers to run at once: JOBS from the environment, as the
+    Makefile takes it, or else one per core."""
+    jobs = os.environ.get("JOBS", "")
+    if not jobs:
+        return os.cpu_count() or 2
+    if not re.fullmatch(r"[0-9]+", jobs) or int(jobs) < 1:
+        sys.exit(f"setup.py: JOBS must be a whole number from 1 up, not {jobs!r}")
+    return int(jobs)
+
+
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
+        jobs = build_jobs()
         build_dir = Path(self.build_temp).resolve() / "cmake"
         configure = [
             "cmake", "-S", str(SOURCE), "-B", str(build_dir),
@@ -37,7 +49,7 @@ class CMakeBuild(build_ext):
             pass
         subprocess.run(configure, check=True)
         subprocess.run(["cmake", "--build", str(build_dir), "--target", "scenelib_python",
-                        "-j", str(os.cpu_count() or 2)], check=True)
+                        "-j", str(jobs)], check=True)
         built = build_dir / "python" / ("scenelib" + sysconfig.get_config_var("EXT_SUFFIX"))
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)

@@ -5,9 +5,11 @@
 // written ends the run at once with status 1, before that frame's commands.
 // A command that fails is reported and the run goes on; the status is 1
 // when any command failed, 0 otherwise.  Two failures end the run at once:
-// a program the shell cannot find (status 1), and an interrupt (Ctrl-C or
-// SIGQUIT), after which superq ends by that same signal, as make and the
-// shells do, so that whoever started it stops too.
+// a program that is not on PATH (status 1, with one line of superq's before
+// the shell is asked to run it), and an interrupt (Ctrl-C or SIGQUIT), after
+// which superq ends by that same signal, as make and the shells do, so that
+// whoever started it stops too.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "driver/frame.h"
 
@@ -110,11 +113,43 @@ bool is_interrupt(int status) {
            (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT);
 }
 
+// Whether the shell will find the program `name` as it looks for one: a
+// name with a slash as it stands, any other in the directories of PATH in
+// turn, an empty entry meaning the working directory.  Without PATH the
+// shell's own default list decides, so the command is left to it.
+bool on_path(const std::string& name) {
+    const auto is_file = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    };
+    if (name.find('/') != std::string::npos) return is_file(name);
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return true;
+    for (const char* entry = path;; ++entry) {
+        const std::size_t length = std::strcspn(entry, ":");
+        const std::string directory(entry, length);
+        if (is_file((directory.empty() ? "." : directory) + "/" + name)) return true;
+        entry += length;
+        if (*entry == '\0') return false;
+    }
+}
+
+// Every later frame would fail the same way.
+[[noreturn]] void end_for_missing(const std::string& program) {
+    progress.end_line();
+    std::fprintf(stderr, "superq: cannot find %s on PATH; make run provides it\n", program.c_str());
+    std::exit(1);
+}
+
 // Runs one command line to completion; false, with a line on standard
 // error, when it could not be run or did not end with status 0.  An
-// interrupt or a program the shell cannot find ends the run here.
+// interrupt or a program that cannot be found ends the run here; the
+// program, the command line's first word, is looked for before the shell
+// runs it, so that the user reads one line about it and not the shell's too.
 bool run(const char* command) {
     stop_if_interrupted();
+    const std::string program(command, std::strcspn(command, " "));
+    if (!on_path(program)) end_for_missing(program);
     const int status = std::system(command);
     if (is_interrupt(status)) end_by_signal(WTERMSIG(status));
     stop_if_interrupted();
@@ -123,11 +158,9 @@ bool run(const char* command) {
     if (status == -1) {
         std::fprintf(stderr, "superq: could not run \"%s\": %s\n", command, std::strerror(errno));
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-        // The shell has said "not found"; every later frame would say it
-        // again.  The program is the command line's first word.
-        std::fprintf(stderr, "superq: cannot find %.*s on PATH; make run provides it\n",
-                     static_cast<int>(std::strcspn(command, " ")), command);
-        std::exit(1);
+        // The shell found no program after all (PATH unset, or a script
+        // whose interpreter is missing) and has said so.
+        end_for_missing(program);
     } else if (WIFEXITED(status)) {
         std::fprintf(stderr, "superq: \"%s\" failed with status %d\n", command,
                      WEXITSTATUS(status));

@@ -8,7 +8,6 @@
 // with --meshes only its sphere mesh and superquadric are written, the
 // scene in which two renderers can be held against each other pixel by
 // pixel.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -58,13 +57,11 @@ int main(int argc, char** argv) {
             showcase::write_meshes_only(scene);
         else
             showcase::write_showcase(scene);
+        // The end of the scene, which also flushes standard output and says
+        // whether all of it arrived.
+        scene.finish();
     } catch (const SceneError& error) {
         std::fprintf(stderr, "scenedemo: %s\n", error.what());
-        return 1;
-    }
-    // The library never flushes or checks the caller's stream: that is ours.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "scenedemo: cannot write the scene: %s\n", std::strerror(errno));
         return 1;
     }
     return 0;

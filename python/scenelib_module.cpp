@@ -13,11 +13,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "python/meshes.h"
 #include "scenelib/scenelib.h"
 
 namespace py = pybind11;
@@ -149,14 +151,8 @@ SceneFormat to_format(const FormatArg& arg) {
                          type_name_of(value));
 }
 
-[[noreturn]] void raise_os_error(int error, const std::filesystem::path& path) {
-    errno = error;
-    const py::str name(path.string());
-    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, name.ptr());
-    throw py::error_already_set();
-}
-
-// The Python SceneWriter: a C++ writer on a stream of its own.
+// The Python SceneWriter: a C++ writer to a path, or on an in-memory
+// stream of its own.
 class Writer {
 public:
     Writer(const FormatArg& format_arg, std::optional<std::filesystem::path> path)
@@ -164,12 +160,11 @@ public:
         // The format first: a bad name creates no file.
         const SceneFormat format = to_format(format_arg);
         if (path_) {
-            stream_ = std::fopen(path_->c_str(), "w");
-            if (stream_ == nullptr) raise_os_error(errno, *path_);
-        } else {
-            stream_ = open_memstream(&buffer_, &size_);
-            if (stream_ == nullptr) throw std::bad_alloc();
+            writer_.emplace(*path_, format);
+            return;
         }
+        stream_ = open_memstream(&buffer_, &size_);
+        if (stream_ == nullptr) throw std::bad_alloc();
         try {
             writer_.emplace(stream_, format);
         } catch (...) {
@@ -179,7 +174,16 @@ public:
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
-    ~Writer() { discard(); }
+    // A writer collected unclosed says so, as Python's own files do; a
+    // writer to a path then leaves the file as it was.
+    ~Writer() {
+        if (!closed()) {
+            const std::string message = "unclosed " + repr();
+            if (PyErr_WarnEx(PyExc_ResourceWarning, message.c_str(), 1) != 0)
+                PyErr_WriteUnraisable(nullptr);
+        }
+        discard();
+    }
 
     scenelib::SceneWriter& writer() {
         if (!writer_) throw py::value_error("the SceneWriter is closed");
@@ -196,30 +200,36 @@ public:
         return py::str(buffer_, size_);
     }
 
+    // Finishes the scene: a writer to a path puts its file in place only
+    // here.  A failure is raised after the writer is closed.
     void close() {
-        if (stream_ == nullptr) return;
+        if (closed()) return;
         closed_format_ = writer_->format();
-        writer_.reset();
-        std::FILE* stream = stream_;
-        stream_ = nullptr;
-        if (!path_) {
-            std::fclose(stream);
-            text_.assign(buffer_, size_);
-            std::free(buffer_);
-            buffer_ = nullptr;
-            return;
+        try {
+            writer_->finish();
+        } catch (...) {
+            keep_text();
+            discard();
+            throw;
         }
-        // The C++ writer ignores the results of its writes: the stream's
-        // error flag, the flush and the close tell whether the text arrived.
-        errno = 0;
-        int error = 0;
-        if (std::fflush(stream) != 0 || std::ferror(stream)) error = errno != 0 ? errno : EIO;
-        errno = 0;
-        if (std::fclose(stream) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-        if (error != 0) raise_os_error(error, *path_);
+        keep_text();
+        discard();
     }
 
-    bool closed() const { return stream_ == nullptr; }
+    // The end of a with block: the scene is finished, unless the block
+    // raised, when a writer to a path leaves its file as it was.
+    void exit(const py::object& exception_type) {
+        if (exception_type.is_none()) {
+            close();
+            return;
+        }
+        if (closed()) return;
+        closed_format_ = writer_->format();
+        keep_text();
+        discard();
+    }
+
+    bool closed() const { return !writer_; }
 
     std::string repr() const {
         const SceneFormat format = writer_ ? writer_->format() : closed_format_;
@@ -230,8 +240,14 @@ public:
     const std::optional<std::filesystem::path>& path() const { return path_; }
 
 private:
-    // Closes the stream without a word: for a writer dropped unclosed or
-    // one whose construction failed.
+    // An in-memory writer's text, kept for text() once it is closed.
+    void keep_text() {
+        if (stream_ == nullptr) return;
+        std::fflush(stream_);
+        text_.assign(buffer_, size_);
+    }
+    // Drops the C++ writer (which removes a path writer's unfinished file)
+    // and the in-memory stream.
     void discard() {
         writer_.reset();
         if (stream_ != nullptr) std::fclose(stream_);
@@ -241,8 +257,8 @@ private:
     }
 
     std::optional<std::filesystem::path> path_;
-    std::FILE* stream_ = nullptr;
-    char* buffer_ = nullptr;  // open_memstream's, while an in-memory writer is open
+    std::FILE* stream_ = nullptr;  // an in-memory writer's, while it is open
+    char* buffer_ = nullptr;       // open_memstream's, while it is open
     std::size_t size_ = 0;
     std::string text_;  // an in-memory writer's text once it is closed
     std::optional<scenelib::SceneWriter> writer_;
@@ -265,12 +281,14 @@ tuples, lists, numpy arrays.  A call that cannot go on raises SceneError
 
 const char* const writer_doc = R"(One scene in one format.
 
-SceneWriter(format, path=None)
+SceneWriter(format, *, path=None)
 
 format: a format name (see format_names()) or a SceneFormat.
 path:   None to collect the text in memory (see text()), or the file to
-        write; the writer opens it at once and closes it in close() or at
-        the end of a with block.
+        write.  The scene goes to a temporary file beside it, which close()
+        or the end of a with block puts in place; a with block that raises,
+        or a writer collected unclosed (a ResourceWarning), leaves the file
+        as it was.  A device or a pipe is written directly.
 
 The surface counter starts at txt000 for each writer; the mesh resolution
 is 4 by 4 until set_mesh_resolution changes it.
@@ -282,6 +300,23 @@ PYBIND11_MODULE(scenelib, m) {
     m.doc() = module_doc;
     py::register_exception<SceneError>(m, "SceneError", PyExc_ValueError).doc() =
         "A scene call that could not go on; its message says why.  It wrote nothing.";
+    // A write that failed is the system's error: OSError with its errno
+    // (ENOSPC for a full disk), from the call, close() or a with block.
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown) std::rethrow_exception(thrown);
+        } catch (const SceneError& error) {
+            if (error.error_number() == 0) throw;
+            // As Python's own files say it: the errno, its text and the file.
+            const py::object os_error =
+                error.path().empty()
+                    ? py::reinterpret_borrow<py::object>(PyExc_OSError)(error.error_number(),
+                                                                        error.what())
+                    : py::reinterpret_borrow<py::object>(PyExc_OSError)(
+                          error.error_number(), std::strerror(error.error_number()), error.path());
+            PyErr_SetObject(PyExc_OSError, os_error.ptr());
+        }
+    });
 
     py::enum_<SceneFormat> formats(m, "SceneFormat", "The formats scenelib writes.");
     for (int code = 0; code < scenelib::format_count(); ++code) {
@@ -299,6 +334,8 @@ PYBIND11_MODULE(scenelib, m) {
         },
         "The names of the formats, in the order of their codes.");
 
+    scenelib_python::bind_meshes(m);
+
     using py::arg;
     py::class_<Writer>(m, "SceneWriter", writer_doc)
         .def(py::init<const FormatArg&, std::optional<std::filesystem::path>>(), arg("format"),
@@ -306,12 +343,14 @@ PYBIND11_MODULE(scenelib, m) {
         .def("text", &Writer::text,
              "The text written so far (also after close()); only for a writer without a path.")
         .def("close", &Writer::close,
-             "Closes the writer, and its file if it has a path (an OSError if the text did not\n"
-             "all arrive).  Closing again does nothing; any other call raises ValueError.")
+             "Finishes the scene and closes the writer: a writer with a path puts its file in\n"
+             "place only now (an OSError with the system's errno if the text did not all\n"
+             "arrive).  Closing again does nothing; any other call raises ValueError.")
         .def_property_readonly("closed", &Writer::closed, "True once close() has run.")
         .def_property_readonly("path", &Writer::path, "The file written, or None.")
         .def("__enter__", [](Writer& self) -> Writer& { return self; })
-        .def("__exit__", [](Writer& self, const py::args&) { self.close(); })
+        .def("__exit__", [](Writer& self, const py::object& type, const py::object&,
+                            const py::object&) { self.exit(type); })
         .def("__repr__", &Writer::repr)
 
         .def(
@@ -499,6 +538,21 @@ PYBIND11_MODULE(scenelib, m) {
             "normal:       the direction of its axis; a zero one raises SceneError.\n"
             "major_radius: from the centre to the middle of the tube.\n"
             "minor_radius: the tube's radius.")
+        .def(
+            "mesh",
+            [](Writer& self, const py::object& mesh, const py::object& normals,
+               const py::object& triangles) {
+                self.writer().mesh(scenelib_python::mesh_argument(mesh, normals, triangles));
+            },
+            arg("mesh"), arg("normals") = py::none(), arg("triangles") = py::none(),
+            "Any triangle mesh with the current surface: one statement in pbrt, X3D and glb,\n"
+            "elsewhere one smooth triangle each.\n\n"
+            "mesh:      a Mesh (then nothing else), or the positions, an array (n, 3).\n"
+            "normals:   with positions: an array (n, 3) of unit normals, one per corner.\n"
+            "triangles: with positions: an array (m, 3) of corner indices, counterclockwise\n"
+            "           seen from outside.\n\n"
+            "An index out of range, a normal not of unit length or a number that is not\n"
+            "finite raises SceneError and writes nothing.")
         .def(
             "superquadric",
             [](Writer& self, const VectorArg& center, double radius_x, double radius_y,

@@ -1,12 +1,24 @@
-// The shared fallbacks: the meshes of patches that stand in for a cone, a
-// sphere or a torus, and the faces of a box.
+// The generators of the cone, sphere and torus meshes and of the box's
+// faces, the Mesh builder, and the public mesh functions over them.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
-#include "scenelib/writer.h"
+#include "scenelib/scene_writer.h"
+#include "scenelib/shapes.h"
 
 namespace scenelib {
+
+// The cone, torus and superquadric loops walk their grids clockwise seen
+// from outside; each triangle is handed on as corners 0, 2, 1 (each with
+// its normal) so that it runs counterclockwise, as the sphere mesh does and
+// as NFF readers take for the front side.
+void outward(TriangleSink& sink, const Vec4 (&positions)[3], const Vec4 (&normals)[3]) {
+    const Vec4 outward_positions[3] = {positions[0], positions[2], positions[1]};
+    const Vec4 outward_normals[3] = {normals[0], normals[2], normals[1]};
+    sink.triangle(outward_positions, outward_normals);
+}
 
 namespace {
 
@@ -60,7 +72,7 @@ void fill_face(CubeFaceGrid& grid, int u, int v) {
 
 }  // namespace
 
-void Writer::cone_mesh(const Vec4& base, const Vec4& apex) {
+void cone_triangles(const Vec4& base, const Vec4& apex, int mesh_u, TriangleSink& sink) {
     const Vec4 d = vec_difference(apex, base);
     Vec4 axis = d;
     vec_normalize(&axis);
@@ -75,11 +87,11 @@ void Writer::cone_mesh(const Vec4& base, const Vec4& apex) {
     const Vec4 base_offset = vec_scaled(base.w, radial);
     const Vec4 apex_offset = vec_scaled(apex.w, radial);
 
-    Vec4 vertices[3], normals[3];
     Vec4 b = vec_sum(base, base_offset);
     Vec4 a = vec_sum(apex, apex_offset);
     Vec4 n = radial;
-    const int steps = 2 * context_.mesh_u;
+    const int steps = 2 * mesh_u;
+    sink.expect(static_cast<std::size_t>(steps) * 2, static_cast<std::size_t>(steps) * 4);
     const double step = vecmath::two_pi / steps;
     double theta = 0.0;
     // Each step turns the edge about the axis and writes the quad between
@@ -91,19 +103,9 @@ void Writer::cone_mesh(const Vec4& base, const Vec4& apex) {
         mat_rotation_axis(&turn, &axis, theta);
         const Vec4 next_a = vec_sum(vec_transformed(apex_offset, turn), apex);
         const Vec4 next_n = vec_transformed(radial, turn);
-        vertices[0] = b;
-        vertices[1] = a;
-        vertices[2] = next_a;
-        normals[0] = n;
-        normals[1] = n;
-        normals[2] = next_n;
-        mesh_patch(vertices, normals);
+        outward(sink, {b, a, next_a}, {n, n, next_n});
         const Vec4 next_b = vec_sum(vec_transformed(base_offset, turn), base);
-        vertices[1] = next_a;
-        vertices[2] = next_b;
-        normals[1] = next_n;
-        normals[2] = next_n;
-        mesh_patch(vertices, normals);
+        outward(sink, {b, next_a, next_b}, {n, next_n, next_n});
         b = next_b;
         a = next_a;
         n = next_n;
@@ -115,14 +117,17 @@ void Writer::cone_mesh(const Vec4& base, const Vec4& apex) {
 // counterclockwise seen from outside.  The unit grid points are the
 // normals, and the vertices are those points scaled by the radius and
 // moved to the centre.
-void Writer::sphere_mesh(const Vec4& sphere) {
-    const int u = context_.mesh_u;
-    const int v = context_.mesh_v;
+bool sphere_triangles(const Vec4& sphere, int mesh_u, int mesh_v, TriangleSink& sink) {
+    const int u = mesh_u;
+    const int v = mesh_v;
     CubeFaceGrid grid;
-    // Before any patch of this sphere is written; the partial tables are
-    // released as the failure leaves.
-    if (!grid.allocate(u, v)) out_.fail_on_stderr("Failed to allocate polygon data\n");
+    // Before any triangle of this sphere; the partial tables are released
+    // as the generator returns.
+    if (!grid.allocate(u, v)) return false;
     fill_face(grid, u, v);
+    const std::size_t cells = static_cast<std::size_t>(u) * static_cast<std::size_t>(v);
+    sink.expect(cells * 12,
+                (static_cast<std::size_t>(u) + 1) * (static_cast<std::size_t>(v) + 1) * 6);
     const auto triangle = [&](const Vec4& p0, const Vec4& p1, const Vec4& p2) {
         const Vec4 normals[3] = {
             {p0.x, p0.y, p0.z, 1.0}, {p1.x, p1.y, p1.z, 1.0}, {p2.x, p2.y, p2.z, 1.0}};
@@ -132,7 +137,7 @@ void Writer::sphere_mesh(const Vec4& sphere) {
             vertices[k] = Vec4{n.x * sphere.w + sphere.x, n.y * sphere.w + sphere.y,
                                n.z * sphere.w + sphere.z, 1.0};
         }
-        patch(3, vertices, normals);
+        sink.triangle(vertices, normals);
     };
     for (int f = 0; f < 6; ++f) {
         for (int i = 0; i <= u; ++i)
@@ -148,6 +153,7 @@ void Writer::sphere_mesh(const Vec4& sphere) {
             }
         }
     }
+    return true;
 }
 
 namespace {
@@ -190,15 +196,15 @@ void torus_point(const Mat4* frame, double a, double b, double major_radius, dou
                    normal);
 }
 
-void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
-                        double minor_radius) {
-    // A NaN length is not below the limit and passes.
-    if (vec_normalize(&normal) < 1e-8) out_.fail_on_stderr("Bad torus normal\n");
+void torus_triangles(const Vec4& center, const Vec4& unit_normal, double major_radius,
+                     double minor_radius, int mesh_u, int mesh_v, TriangleSink& sink) {
     Mat4 to_local, frame;
-    mat_direction_frame(&to_local, &frame, &center, &normal);
+    mat_direction_frame(&to_local, &frame, &center, &unit_normal);
 
-    const int u = context_.mesh_u;
-    const int v = context_.mesh_v;
+    const int u = mesh_u;
+    const int v = mesh_v;
+    sink.expect(static_cast<std::size_t>(u) * static_cast<std::size_t>(v) * 2,
+                static_cast<std::size_t>(u) * (static_cast<std::size_t>(v) + 1) * 2);
     const double du = vecmath::two_pi / u;
     const double dv = vecmath::two_pi / v;
     const auto corner = [&](const TorusAngle& a, const TorusAngle& b) {
@@ -222,10 +228,10 @@ void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
             const TorusAngle upper = torus_angle(b + dv);
             const TorusCorner left_upper = corner(left, upper);
             const TorusCorner right_upper = corner(right, upper);
-            mesh_patch({left_lower.position, left_upper.position, right_upper.position},
-                       {left_lower.normal, left_upper.normal, right_upper.normal});
-            mesh_patch({left_lower.position, right_upper.position, right_lower.position},
-                       {left_lower.normal, right_upper.normal, right_lower.normal});
+            outward(sink, {left_lower.position, left_upper.position, right_upper.position},
+                    {left_lower.normal, left_upper.normal, right_upper.normal});
+            outward(sink, {left_lower.position, right_upper.position, right_lower.position},
+                    {left_lower.normal, right_upper.normal, right_lower.normal});
             left_lower = left_upper;
             right_lower = right_upper;
             b = b + dv;
@@ -235,22 +241,12 @@ void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
     }
 }
 
-// The cone, torus and superquadric loops walk their grids clockwise seen
-// from outside; each triangle is written as corners 0, 2, 1 (each with its
-// normal) so that it runs counterclockwise, as the sphere mesh does and as
-// NFF readers take for the front side.
-void Writer::mesh_patch(const Vec4 (&vertices)[3], const Vec4 (&normals)[3]) {
-    const Vec4 outward_vertices[3] = {vertices[0], vertices[2], vertices[1]};
-    const Vec4 outward_normals[3] = {normals[0], normals[2], normals[1]};
-    patch(3, outward_vertices, outward_normals);
-}
-
 // The six faces, each built from the corners as passed (no sorting into a
 // least and a greatest corner), in the order x = P.x, x = Q.x, z = P.z,
 // z = Q.z, y = P.y, y = Q.y.  A flat box therefore loses the faces across
 // its flat direction to the polygon pass.
-void Writer::box_faces(const Vec4& p, const Vec4& q) {
-    const Vec4 faces[6][4] = {
+void box_faces(const Vec4& p, const Vec4& q, Vec4 (&faces)[6][4]) {
+    const Vec4 made[6][4] = {
         {{p.x, p.y, p.z, 1.0}, {p.x, q.y, p.z, 1.0}, {p.x, q.y, q.z, 1.0}, {p.x, p.y, q.z, 1.0}},
         {{q.x, p.y, q.z, 1.0}, {q.x, q.y, q.z, 1.0}, {q.x, q.y, p.z, 1.0}, {q.x, p.y, p.z, 1.0}},
         {{p.x, p.y, p.z, 1.0}, {p.x, q.y, p.z, 1.0}, {q.x, q.y, p.z, 1.0}, {q.x, p.y, p.z, 1.0}},
@@ -258,7 +254,131 @@ void Writer::box_faces(const Vec4& p, const Vec4& q) {
         {{p.x, p.y, p.z, 1.0}, {p.x, p.y, q.z, 1.0}, {q.x, p.y, q.z, 1.0}, {q.x, p.y, p.z, 1.0}},
         {{q.x, q.y, p.z, 1.0}, {q.x, q.y, q.z, 1.0}, {p.x, q.y, q.z, 1.0}, {p.x, q.y, p.z, 1.0}},
     };
-    for (const auto& face : faces) polygon(4, face);
+    std::memcpy(faces, made, sizeof made);
+}
+
+// The corners a mesh may index: 32-bit indices, the largest kept out.
+constexpr std::size_t most_mesh_corners = 0xffffffffu;
+
+void MeshBuilder::expect(std::size_t triangles, std::size_t corners) {
+    mesh_.triangles.reserve(triangles);
+    mesh_.positions.reserve(corners);
+    mesh_.normals.reserve(corners);
+    std::size_t size = 16;
+    while (size < corners * 2) size *= 2;
+    slots_.assign(size, 0);
+}
+
+namespace {
+
+std::uint64_t bits_of(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A corner's six numbers mixed into one word (each multiplied in and
+// folded, as splitmix64 does).
+std::uint64_t corner_hash(const Vec4& p, const Vec4& n) {
+    std::uint64_t h = 0x9e3779b97f4a7c15u;
+    for (const double value : {p.x, p.y, p.z, n.x, n.y, n.z}) {
+        h ^= bits_of(value);
+        h *= 0xbf58476d1ce4e5b9u;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
+bool same_bits(const std::array<double, 3>& stored, const Vec4& v) {
+    return bits_of(stored[0]) == bits_of(v.x) && bits_of(stored[1]) == bits_of(v.y) &&
+           bits_of(stored[2]) == bits_of(v.z);
+}
+
+}  // namespace
+
+void MeshBuilder::grow() {
+    std::vector<std::uint32_t> larger(slots_.empty() ? 16 : slots_.size() * 2, 0);
+    const std::size_t mask = larger.size() - 1;
+    for (std::size_t k = 0; k < mesh_.positions.size(); ++k) {
+        const auto& p = mesh_.positions[k];
+        const auto& n = mesh_.normals[k];
+        std::size_t slot = corner_hash({p[0], p[1], p[2], 0.0}, {n[0], n[1], n[2], 0.0}) & mask;
+        while (larger[slot] != 0) slot = (slot + 1) & mask;
+        larger[slot] = static_cast<std::uint32_t>(k + 1);
+    }
+    slots_.swap(larger);
+}
+
+std::uint32_t MeshBuilder::corner(const Vec4& position, const Vec4& normal) {
+    if ((mesh_.positions.size() + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = corner_hash(position, normal) & mask;
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t index = slots_[slot] - 1;
+        if (same_bits(mesh_.positions[index], position) && same_bits(mesh_.normals[index], normal))
+            return index;
+    }
+    if (mesh_.positions.size() >= most_mesh_corners - 1)
+        throw SceneError("Mesh of more corners than 32-bit indices number");
+    const auto index = static_cast<std::uint32_t>(mesh_.positions.size());
+    mesh_.positions.push_back({position.x, position.y, position.z});
+    mesh_.normals.push_back({normal.x, normal.y, normal.z});
+    slots_[slot] = index + 1;
+    return index;
+}
+
+void MeshBuilder::triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3]) {
+    const std::uint32_t a = corner(positions[0], normals[0]);
+    const std::uint32_t b = corner(positions[1], normals[1]);
+    const std::uint32_t c = corner(positions[2], normals[2]);
+    mesh_.triangles.push_back({a, b, c});
+}
+
+namespace {
+
+constexpr int most_mesh_steps = 32767;
+
+void check_resolution(const char* call, int u, int v) {
+    if (u < 1 || u > most_mesh_steps || v < 1 || v > most_mesh_steps) {
+        throw SceneError(std::string(call) + ": resolution " + std::to_string(u) + " by " +
+                         std::to_string(v) + " is outside 1 to " + std::to_string(most_mesh_steps));
+    }
+}
+
+}  // namespace
+
+Mesh cone_mesh(const Vec4& base, const Vec4& apex, int mesh_u, int mesh_v) {
+    check_resolution("cone_mesh", mesh_u, mesh_v);
+    MeshBuilder builder;
+    cone_triangles(base, apex, mesh_u, builder);
+    return builder.take();
+}
+
+Mesh sphere_mesh(const Vec4& sphere, int mesh_u, int mesh_v) {
+    check_resolution("sphere_mesh", mesh_u, mesh_v);
+    MeshBuilder builder;
+    if (!sphere_triangles(sphere, mesh_u, mesh_v, builder)) throw std::bad_alloc();
+    return builder.take();
+}
+
+Mesh torus_mesh(const Vec4& center, const Vec4& normal, double major_radius, double minor_radius,
+                int mesh_u, int mesh_v) {
+    check_resolution("torus_mesh", mesh_u, mesh_v);
+    Vec4 axis = normal;
+    // A NaN length is not below the limit and passes, as in the text.
+    if (vec_normalize(&axis) < 1e-8) throw SceneError("Bad torus normal");
+    MeshBuilder builder;
+    torus_triangles(center, axis, major_radius, minor_radius, mesh_u, mesh_v, builder);
+    return builder.take();
+}
+
+Mesh superquadric_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                       double lat_exponent, double lon_exponent, int mesh_u, int mesh_v) {
+    check_resolution("superquadric_mesh", mesh_u, mesh_v);
+    MeshBuilder builder;
+    superquadric_triangles(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent, mesh_u,
+                           mesh_v, builder);
+    return builder.take();
 }
 
 }  // namespace scenelib

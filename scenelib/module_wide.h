@@ -32,9 +32,10 @@ void set_mesh_resolution(std::int16_t u, std::int16_t v);
 
 // The camera at from, looking at at, with up pointing up the picture;
 // angle is the field of view across the picture's height in degrees, and
-// aspect the picture's width over its height.  POV-Ray and Polyray are
-// left-handed (their right is up x (at - from)), so their pictures are the
-// mirror image of the right-handed readers'.
+// aspect the picture's width over its height.  POV-Ray, Polyray and pbrt
+// (through LookAt) are left-handed, their right being up x (at - from), and
+// Tachyon draws NFF the same way round; X3D and glTF readers are
+// right-handed, so their pictures are the mirror image of those.
 // In the two POV-Ray formats, up is working storage: on return
 // it holds the up vector written (length 2 tan(angle/2)); elsewhere it is
 // only read.  In pbrt it also begins the world block, and in X3D it writes

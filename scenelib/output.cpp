@@ -1,6 +1,7 @@
 #include "scenelib/output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -181,7 +182,11 @@ void Output::append(const char* text, std::size_t length) {
 }
 
 void Output::flush() {
-    if (used_ > 0) std::fwrite(buffer_, 1, used_, stream());
+    if (used_ > 0) {
+        errno = 0;
+        if (std::fwrite(buffer_, 1, used_, stream()) != used_ && write_error_ == 0)
+            write_error_ = errno != 0 ? errno : EIO;
+    }
     used_ = 0;
 }
 

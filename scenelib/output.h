@@ -161,8 +161,11 @@ public:
             emit(reference, context_.surface_name);
     }
 
-    // Hands the text kept so far to the stream with one fwrite.
+    // Hands the text kept so far to the stream with one fwrite; a write
+    // that does not all arrive leaves its errno in write_error().
     void flush();
+    // The errno of the first write that failed, or 0.
+    int write_error() const { return write_error_; }
     // Drops the text kept so far.
     void discard() { used_ = 0; }
     // Appends text as it is, through the buffer.
@@ -188,6 +191,7 @@ private:
     OutputContext& context_;
     FormatState* state_ = nullptr;
     FragmentRecorder* recorder_ = nullptr;
+    int write_error_ = 0;
     // Large enough for every statement but the meshes and very long
     // polygons or surface names.
     char buffer_[8192];

@@ -1,9 +1,15 @@
 // SceneWriter: the library's writer on a context of its own, its faults
 // thrown as SceneErrors before any text of the call is written.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
 
+#include "scenelib/checks.h"
 #include "scenelib/writer.h"
 
 namespace scenelib {
@@ -29,15 +35,128 @@ void check_corners(const char* what, int count, const Vec4* vertices, const Vec4
                          " vertices");
 }
 
+std::string corner_fault(const char* what, std::size_t k, const char* fault) {
+    return std::string("mesh: ") + what + " " + std::to_string(k) + " " + fault;
+}
+
+void check_mesh(const Mesh& mesh) {
+    const std::size_t corners = mesh.positions.size();
+    if (mesh.normals.size() != corners) {
+        throw SceneError("mesh: " + std::to_string(corners) + " positions with " +
+                         std::to_string(mesh.normals.size()) + " normals");
+    }
+    for (std::size_t k = 0; k < corners; ++k) {
+        const auto& p = mesh.positions[k];
+        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])))
+            throw SceneError(corner_fault("position", k, "is not finite"));
+        const auto& n = mesh.normals[k];
+        const double length = std::sqrt((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]);
+        if (!(std::fabs(length - 1.0) <= 1e-6))
+            throw SceneError(corner_fault("normal", k, "is not of unit length"));
+    }
+    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+        for (const std::uint32_t index : mesh.triangles[t]) {
+            if (index >= corners) {
+                throw SceneError("mesh: triangle " + std::to_string(t) + " has corner " +
+                                 std::to_string(index) + " of " + std::to_string(corners) +
+                                 " corners");
+            }
+        }
+    }
+}
+
+std::string system_reason(int error) { return std::strerror(error); }
+
+// A file for a path writer: a temporary file beside a regular file (or
+// where none is yet), the path itself for anything else.
+struct OpenedFile {
+    std::FILE* stream = nullptr;
+    std::filesystem::path temporary;  // empty when the path is written directly
+};
+
+OpenedFile open_for(const std::filesystem::path& path) {
+    struct stat existing;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    OpenedFile opened;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        opened.stream = std::fopen(path.c_str(), "w");
+        if (opened.stream == nullptr) {
+            const int error = errno;
+            throw SceneError("cannot write " + path.string() + ": " + system_reason(error), error,
+                             path.string());
+        }
+        return opened;
+    }
+    std::filesystem::path name = path.filename();
+    std::string pattern = (path.parent_path() / ("." + name.string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        const int error = errno;
+        throw SceneError("cannot write " + path.string() + ": " + system_reason(error), error,
+                         path.string());
+    }
+    // The mode the file would have had: the old file's, or what a new file
+    // gets under the umask.
+    mode_t mode = 0;
+    if (exists) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    opened.temporary = pattern;
+    opened.stream = ::fdopen(fd, "w");
+    if (opened.stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        throw SceneError("cannot write " + path.string() + ": " + system_reason(error), error,
+                         path.string());
+    }
+    return opened;
+}
+
 }  // namespace
 
 struct SceneWriter::State {
     State(std::FILE* stream, std::int16_t code)
         : context{stream, nullptr, 0, code, 4, 4}, writer(context, Writer::Names::current_only) {}
+    State(const OpenedFile& file, const std::filesystem::path& target, std::int16_t code)
+        : State(file.stream, code) {
+        owned = file.stream;
+        temporary = file.temporary;
+        path = target;
+    }
+    ~State() { abandon(); }
+
+    // What a failed write is called in its message.
+    std::string target() const { return path.empty() ? "the scene" : path.string(); }
+    // The first failure of the stream, once it is known; thrown again by
+    // every call after it.
+    [[noreturn]] void fail_write(int error) {
+        write_error = error;
+        abandon();
+        throw SceneError("writing " + target() + " failed: " + system_reason(error), error,
+                         path.string());
+    }
+    // A path writer's file closed and its temporary file removed: nothing
+    // at the path changes.
+    void abandon() {
+        if (owned != nullptr) std::fclose(owned);
+        owned = nullptr;
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+        temporary.clear();
+    }
 
     OutputContext context;
     Writer writer;
     bool finished = false;
+    int write_error = 0;
+    std::FILE* owned = nullptr;  // a path writer's file
+    std::filesystem::path temporary;
+    std::filesystem::path path;
     // How many exceptions were in flight when the writer was made: more at
     // its destruction means one is unwinding past it.
     int uncaught = std::uncaught_exceptions();
@@ -46,8 +165,14 @@ struct SceneWriter::State {
 SceneWriter::SceneWriter(std::FILE* stream, SceneFormat format)
     : state_(std::make_unique<State>(stream, known_code(format))) {}
 
+SceneWriter::SceneWriter(const std::filesystem::path& path, SceneFormat format) {
+    const std::int16_t code = known_code(format);
+    state_ = std::make_unique<State>(open_for(path), path, code);
+}
+
 SceneWriter::~SceneWriter() {
     if (!state_ || state_->finished || std::uncaught_exceptions() > state_->uncaught) return;
+    if (!state_->path.empty()) return;  // the State removes what it wrote
     try {
         finish();
     } catch (const SceneError&) {
@@ -62,19 +187,46 @@ SceneWriter& SceneWriter::operator=(SceneWriter&&) noexcept = default;
 template <class Call>
 void SceneWriter::run(Call&& call) {
     if (state_->finished) throw SceneError("The scene is finished: no call may follow finish()");
+    if (state_->write_error != 0) state_->fail_write(state_->write_error);
     state_->writer.run(call, [](const Failure& failure) {
         const char* message = failure.message();
         std::size_t length = std::strlen(message);
         if (length > 0 && message[length - 1] == '\n') --length;
         throw SceneError(std::string(message, length));
     });
+    const int error = state_->writer.out().write_error();
+    if (error != 0) state_->fail_write(error);
 }
 
 SceneFormat SceneWriter::format() const { return static_cast<SceneFormat>(state_->context.format); }
 
-void SceneWriter::set_format(SceneFormat format) { state_->context.format = known_code(format); }
+namespace {
+
+// Why the format cannot carry the caller's current surface name, or "".
+std::string name_fault(std::int16_t code, const std::string& name) {
+    if (name.empty()) return "";
+    return find_format(code)->surface_name_fault(name);
+}
+
+}  // namespace
+
+void SceneWriter::set_format(SceneFormat format) {
+    const std::int16_t code = known_code(format);
+    const std::string fault = name_fault(code, state_->writer.own_surface_name());
+    if (!fault.empty()) {
+        throw SceneError(std::string("set_format: ") + find_format(code)->name() +
+                         " cannot carry the current surface name: " + fault);
+    }
+    state_->context.format = code;
+}
 
 void SceneWriter::set_surface_name(std::string name) {
+    const std::string fault = name_fault(state_->context.format, name);
+    if (!fault.empty()) {
+        throw SceneError(std::string("set_surface_name: ") +
+                         find_format(state_->context.format)->name() +
+                         " cannot carry it: " + fault);
+    }
     state_->writer.set_own_surface_name(std::move(name));
 }
 
@@ -94,6 +246,7 @@ int SceneWriter::mesh_v() const { return state_->context.mesh_v; }
 
 Vec4 SceneWriter::viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, double angle,
                             double aspect, double hither, int x_res, int y_res) {
+    check_viewpoint(from, at, up, angle, aspect, hither, x_res, y_res);
     Vec4 written = up;
     run([&](Writer& w) {
         written = w.viewpoint({from, at, up, angle, aspect, hither, x_res, y_res});
@@ -102,16 +255,23 @@ Vec4 SceneWriter::viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, do
 }
 
 void SceneWriter::light(const Light& light) {
+    // A negative intensity is kept: some renderers take it for a light
+    // that darkens.
+    Checks("light").finite("position", Vec4{light.x, light.y, light.z, 1.0});
+    Checks("light").finite("intensity", light.intensity);
     run([&](Writer& w) { w.light(light); });
 }
 
 void SceneWriter::background(const Vec4& color) {
+    Checks("background").finite("color", color);
     run([&](Writer& w) { w.background(color); });
 }
 
 std::string SceneWriter::surface(const Vec4& color, double ambient, double diffuse,
                                  double reflection, double specular, double highlight_angle,
                                  double transmission, double ior) {
+    check_surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
+                  ior);
     run([&](Writer& w) {
         w.surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
                   ior);
@@ -121,6 +281,7 @@ std::string SceneWriter::surface(const Vec4& color, double ambient, double diffu
 
 void SceneWriter::polygon(int vertex_count, const Vec4* vertices) {
     check_corners("polygon", vertex_count, vertices, vertices);
+    for (int k = 0; k < vertex_count; ++k) Checks("polygon").finite("vertex", vertices[k]);
     run([&](Writer& w) { w.polygon(vertex_count, vertices); });
 }
 
@@ -130,6 +291,8 @@ void SceneWriter::polygon(const std::vector<Vec4>& vertices) {
 
 void SceneWriter::patch(int vertex_count, const Vec4* vertices, const Vec4* normals) {
     check_corners("patch", vertex_count, vertices, normals);
+    for (int k = 0; k < vertex_count; ++k)
+        Checks("patch").finite("vertex", vertices[k]).finite("normal", normals[k]);
     run([&](Writer& w) { w.patch(vertex_count, vertices, normals); });
 }
 
@@ -142,48 +305,75 @@ void SceneWriter::patch(const std::vector<Vec4>& vertices, const std::vector<Vec
 }
 
 void SceneWriter::cone(const Vec4& base, const Vec4& apex, bool approximate) {
+    check_cone("cone", base, apex);
     Vec4 written_base = base, written_apex = apex;
     run([&](Writer& w) { w.cone(written_base, written_apex, approximate); });
 }
 
 void SceneWriter::cone_mesh(const Vec4& base, const Vec4& apex) {
+    check_cone("cone_mesh", base, apex);
     run([&](Writer& w) { w.cone_mesh(base, apex); });
 }
 
 void SceneWriter::box(const Vec4& corner1, const Vec4& corner2) {
+    Checks("box").finite("corner1", corner1).finite("corner2", corner2);
     run([&](Writer& w) { w.box(corner1, corner2); });
 }
 
 void SceneWriter::sphere(const Vec4& sphere, bool approximate) {
+    Checks("sphere").finite("center", sphere).positive("radius", sphere.w);
     run([&](Writer& w) { w.sphere(sphere, approximate); });
 }
 
 void SceneWriter::sphere_mesh(const Vec4& sphere) {
+    Checks("sphere_mesh").finite("center", sphere).positive("radius", sphere.w);
     run([&](Writer& w) { w.sphere_mesh(sphere); });
 }
 
 void SceneWriter::torus(const Vec4& center, const Vec4& normal, double major_radius,
                         double minor_radius, bool approximate) {
+    check_torus("torus", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
     run([&](Writer& w) { w.torus(center, axis, major_radius, minor_radius, approximate); });
 }
 
 void SceneWriter::torus_mesh(const Vec4& center, const Vec4& normal, double major_radius,
                              double minor_radius) {
+    check_torus("torus_mesh", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
     run([&](Writer& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
 }
 
 void SceneWriter::superquadric(const Vec4& center, double radius_x, double radius_y,
                                double radius_z, double lat_exponent, double lon_exponent) {
+    check_superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     run([&](Writer& w) {
         w.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     });
 }
 
+void SceneWriter::mesh(const Mesh& mesh) {
+    check_mesh(mesh);
+    run([&](Writer& w) { w.mesh(mesh); });
+}
+
 void SceneWriter::finish() {
     run([](Writer& w) { w.finish(); });
-    state_->finished = true;
+    State& state = *state_;
+    std::FILE* stream = state.writer.out().stream();
+    errno = 0;
+    if (std::fflush(stream) != 0 || std::ferror(stream)) state.fail_write(errno != 0 ? errno : EIO);
+    if (state.owned != nullptr) {
+        std::FILE* owned = state.owned;
+        state.owned = nullptr;
+        errno = 0;
+        if (std::fclose(owned) != 0) state.fail_write(errno != 0 ? errno : EIO);
+        if (!state.temporary.empty() &&
+            std::rename(state.temporary.c_str(), state.path.c_str()) != 0)
+            state.fail_write(errno);
+        state.temporary.clear();
+    }
+    state.finished = true;
 }
 
 bool SceneWriter::finished() const { return state_->finished; }

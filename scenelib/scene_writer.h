@@ -26,9 +26,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scenelib/mesh.h"
@@ -92,7 +94,18 @@ struct Light {
 // module-wide functions print for the same fault, without its newline.
 class SceneError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SceneError(const std::string& what, int error_number = 0, std::string path = "")
+        : std::runtime_error(what), error_number_(error_number), path_(std::move(path)) {}
+    explicit SceneError(const char* what) : std::runtime_error(what), error_number_(0) {}
+    // The errno of the write or file operation that failed (ENOSPC for a
+    // full disk), or 0 where a call's arguments were at fault.
+    int error_number() const noexcept { return error_number_; }
+    // The file it concerns, for a writer to a path; "" otherwise.
+    const std::string& path() const noexcept { return path_; }
+
+private:
+    int error_number_;
+    std::string path_;
 };
 
 // One scene written on one stream.  Each member writes what the
@@ -107,6 +120,15 @@ public:
     // know.  Initially no surface name and a mesh resolution of 4 by 4;
     // the surface counter starts at 0 (txt000) for each writer.
     SceneWriter(std::FILE* stream, SceneFormat format);
+    // A scene written to a file: into a temporary file beside path, which
+    // finish() renames over path, so that a scene that fails half-way (a
+    // SceneError, a write error, a writer destroyed unfinished, an exception
+    // unwinding past it) leaves whatever was at path as it was and removes
+    // the temporary file.  A path that names something other than a
+    // regular file (a device such as /dev/stdout, a pipe) is written
+    // directly and never replaced.  Throws a SceneError with the system's
+    // reason when the file cannot be made.
+    SceneWriter(const std::filesystem::path& path, SceneFormat format);
     // Finishes the scene unless it is finished or an exception is
     // unwinding the stack (see finish()).
     ~SceneWriter();
@@ -116,7 +138,14 @@ public:
     SceneFormat format() const;
     // Throws a SceneError for a code the library does not know.
     void set_format(SceneFormat format);
-    // A copy is kept; empty for no current surface.
+    // A copy is kept; empty for no current surface.  The name must be one
+    // the format can write: in POV-Ray, Polyray, Rayshade and X3D letters,
+    // digits and '_', not beginning with a digit (their identifiers, which
+    // have no escapes); in pbrt anything but the control characters it has
+    // no escape for (quotes and backslashes are escaped); in the formats
+    // that name no surfaces anything, as it is not written.  Otherwise,
+    // and in set_format for a format that cannot carry the current name,
+    // a SceneError says why and nothing changes.
     void set_surface_name(std::string name);
     const std::string& surface_name() const;
     // Each of u and v from 1 to 32767; anything else throws a SceneError.
@@ -159,13 +188,28 @@ public:
     void superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
                       double lat_exponent, double lon_exponent);
 
+    // Any mesh, the caller's own included, with the current surface: one
+    // statement in a format with an indexed mesh (pbrt's trianglemesh,
+    // X3D's IndexedTriangleSet, glb), elsewhere the patch of each triangle
+    // in order.  Positions and normals must be as many, the normals of unit
+    // length (within 1e-6), every number finite and every index below the
+    // number of corners; otherwise a SceneError names the fault.
+    void mesh(const Mesh& mesh);
+
     // The end of the scene: writes what the format keeps for it (glb's
-    // whole file; nothing in the text formats, whose text is already out).
-    // Any call after it, finish included, throws a SceneError.  A writer
-    // destroyed unfinished finishes itself, but cannot report a failure
-    // then (as a std::ofstream closed by its destructor cannot): call
-    // finish() to hear of it.  While an exception unwinds, the destructor
-    // adds nothing to the stream.
+    // whole file; nothing in the text formats, whose text is already out),
+    // flushes the stream and, for a writer to a path, closes the file and
+    // puts it in place.  Any call after it, finish included, throws a
+    // SceneError.  A writer on a stream destroyed unfinished finishes
+    // itself, but cannot report a failure then (as a std::ofstream closed
+    // by its destructor cannot): call finish() to hear of it.  While an
+    // exception unwinds, the destructor adds nothing to the stream.  A
+    // writer to a path destroyed unfinished writes nothing more and
+    // replaces nothing.
+    //
+    // Every call checks the stream after its write: the first write that
+    // fails throws a SceneError carrying the system's reason (and its
+    // errno in error_number()), and so does every call after it.
     void finish();
     bool finished() const;
 

@@ -174,4 +174,94 @@ void Writer::torus(const Vec4& center, Vec4& normal, double major_radius, double
         torus_mesh(center, normal, major_radius, minor_radius);
 }
 
+namespace {
+
+// The text formats' way with a shape: each triangle a patch as it comes.
+class PatchSink final : public TriangleSink {
+public:
+    explicit PatchSink(Writer& writer) : writer_(writer) {}
+    void triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3]) override {
+        writer_.patch(3, positions, normals);
+    }
+
+private:
+    Writer& writer_;
+};
+
+}  // namespace
+
+void Writer::shape(const std::function<void(TriangleSink&)>& generate) {
+    const Format* format = this->format();
+    if (format != nullptr && format->has(native::mesh)) {
+        Mesh gathered;
+        try {
+            MeshBuilder builder;
+            generate(builder);
+            gathered = builder.take();
+        } catch (const std::bad_alloc&) {
+            out_.fail("Failed to allocate mesh data\n");
+        }
+        if (!gathered.triangles.empty()) format->mesh(out_, gathered);
+        return;
+    }
+    PatchSink sink(*this);
+    generate(sink);
+}
+
+void Writer::cone_mesh(const Vec4& base, const Vec4& apex) {
+    shape([&](TriangleSink& sink) { cone_triangles(base, apex, context_.mesh_u, sink); });
+}
+
+void Writer::sphere_mesh(const Vec4& sphere) {
+    shape([&](TriangleSink& sink) {
+        // Before any patch of this sphere is written.
+        if (!sphere_triangles(sphere, context_.mesh_u, context_.mesh_v, sink))
+            out_.fail_on_stderr("Failed to allocate polygon data\n");
+    });
+}
+
+void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
+                        double minor_radius) {
+    // A NaN length is not below the limit and passes.
+    if (vec_normalize(&normal) < 1e-8) out_.fail_on_stderr("Bad torus normal\n");
+    shape([&](TriangleSink& sink) {
+        torus_triangles(center, normal, major_radius, minor_radius, context_.mesh_u,
+                        context_.mesh_v, sink);
+    });
+}
+
+void Writer::superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                          double lat_exponent, double lon_exponent) {
+    shape([&](TriangleSink& sink) {
+        superquadric_triangles(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent,
+                               context_.mesh_u, context_.mesh_v, sink);
+    });
+}
+
+void Writer::box_faces(const Vec4& p, const Vec4& q) {
+    Vec4 faces[6][4];
+    scenelib::box_faces(p, q, faces);
+    for (const auto& face : faces) polygon(4, face);
+}
+
+void Writer::mesh(const Mesh& mesh) {
+    const Format* format = this->format();
+    if (format == nullptr || mesh.triangles.empty()) return;
+    if (format->has(native::mesh)) {
+        format->mesh(out_, mesh);
+        return;
+    }
+    const auto corner = [](const std::array<double, 3>& v, double w) {
+        return Vec4{v[0], v[1], v[2], w};
+    };
+    for (const auto& t : mesh.triangles) {
+        const Vec4 positions[3] = {corner(mesh.positions[t[0]], 1.0),
+                                   corner(mesh.positions[t[1]], 1.0),
+                                   corner(mesh.positions[t[2]], 1.0)};
+        const Vec4 normals[3] = {corner(mesh.normals[t[0]], 0.0), corner(mesh.normals[t[1]], 0.0),
+                                 corner(mesh.normals[t[2]], 0.0)};
+        patch(3, positions, normals);
+    }
+}
+
 }  // namespace scenelib

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <forward_list>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "scenelib/formats/format.h"
+#include "scenelib/shapes.h"
 
 namespace scenelib {
 
@@ -77,10 +79,15 @@ public:
     // text formats).  A statement after it begins a new state.
     void finish();
 
+    // A mesh whose corners are checked: one statement where the format has
+    // one, elsewhere a patch for each triangle in order.
+    void mesh(const Mesh& mesh);
+
 private:
-    // One triangle of the cone, torus or superquadric mesh, with a normal
-    // at every corner, turned to face outward.
-    void mesh_patch(const Vec4 (&vertices)[3], const Vec4 (&normals)[3]);
+    // A shape's mesh from its generator: gathered into one Mesh for a
+    // format with native::mesh, streamed triangle by triangle into patches
+    // elsewhere (so that memory stays flat).
+    void shape(const std::function<void(TriangleSink&)>& generate);
     void box_faces(const Vec4& p, const Vec4& q);
     const char* generate_name();
     // The format of the context's code, looked up at each call; null for a

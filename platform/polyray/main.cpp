@@ -8,9 +8,6 @@
 // scene's.  A usage error changes no file.  An interrupt while the image is
 // written removes the temporary file it went to (see pending_file.h).
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,12 +18,12 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <string_view>
 
 #include "help.h"
 #include "pending_file.h"
 #include "render.h"
 #include "scene_reader.h"
+#include "scene_text.h"
 #include "targa.h"
 
 namespace {
@@ -41,63 +38,6 @@ constexpr const char* usage =
     ::unlink(output_name);
     std::exit(1);
 }
-
-// The scene's text, mapped rather than read: the text of a large mesh is
-// larger than the scene made from it, and the reader tells which part it is
-// done with, which then goes back to the file.  Anything that cannot be
-// mapped (a pipe, say) is read into memory instead.
-class SceneText {
-public:
-    explicit SceneText(const char* path) : path_(path) {
-        const int fd = ::open(path, O_RDONLY);
-        if (fd < 0) fail_reading(errno);
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) fail_reading(errno, fd);
-        if (S_ISDIR(st.st_mode)) fail_reading(EISDIR, fd);
-        if (S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE,
-                              fd, 0);
-            if (at != MAP_FAILED) {
-                ::close(fd);
-                ::madvise(at, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
-                mapped_ = static_cast<char*>(at);
-                text_ = {mapped_, static_cast<std::size_t>(st.st_size)};
-                return;
-            }
-        }
-        char chunk[65536];
-        ssize_t got;
-        while ((got = ::read(fd, chunk, sizeof chunk)) > 0) copy_.append(chunk, got);
-        if (got < 0) fail_reading(errno, fd);
-        ::close(fd);
-        text_ = copy_;
-    }
-    ~SceneText() {
-        if (mapped_) ::munmap(mapped_, text_.size());
-    }
-    SceneText(const SceneText&) = delete;
-    SceneText& operator=(const SceneText&) = delete;
-
-    std::string_view text() const { return text_; }
-    // The pages wholly before offset leave memory; the mapping still holds
-    // them, should they be read again.
-    void done_with(std::size_t offset) {
-        if (!mapped_) return;
-        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        ::madvise(mapped_, offset / page * page, MADV_DONTNEED);
-    }
-
-private:
-    [[noreturn]] void fail_reading(int error, int fd = -1) {
-        if (fd >= 0) ::close(fd);
-        fail(std::string("polyray: cannot read ") + path_ + ": " + std::strerror(error));
-    }
-
-    const char* path_;
-    char* mapped_ = nullptr;
-    std::string copy_;
-    std::string_view text_;
-};
 
 // The limits that this machine's memory sets on a scene.
 polyray::Limits memory_limits() {
@@ -204,7 +144,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        SceneText text(args.scene);
+        polyray::SceneText text(args.scene, output_name);
         const polyray::ReadResult result =
             polyray::read_scene(text.text(), args.scene, memory_limits(),
                                 [&](std::size_t offset) { text.done_with(offset); });
@@ -220,6 +160,8 @@ int main(int argc, char** argv) {
         }
         if (const int error = write_output(image))
             fail(std::string("polyray: cannot write ") + output_name + ": " + std::strerror(error));
+    } catch (const polyray::SceneTextError& error) {
+        fail(error.message);
     } catch (const std::bad_alloc&) {
         fail("polyray: out of memory");
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 
@@ -219,6 +220,15 @@ double evaluate(const double* c, int degree, double t) {
     return v;
 }
 
+// Whether `value`, the polynomial evaluated at t, is no larger than the
+// error that evaluation can make: 2 * degree units of rounding of the sum
+// of the terms' magnitudes.
+bool within_rounding(const double* c, int degree, double t, double value) {
+    double magnitude = std::fabs(c[degree]);
+    for (int i = degree - 1; i >= 0; --i) magnitude = magnitude * std::fabs(t) + std::fabs(c[i]);
+    return std::fabs(value) <= 2.0 * degree * DBL_EPSILON * magnitude;
+}
+
 // Roots of the polynomial c[0] + c[1] t + ... + c[degree] t^degree in
 // [lo, hi], in increasing order; returns how many were stored (at most degree).
 int roots_between(const double* c, int degree, double lo, double hi, double* out) {
@@ -239,10 +249,21 @@ int roots_between(const double* c, int degree, double lo, double hi, double* out
     for (int i = 0; i < n_turning; ++i) breaks[n_breaks++] = turning[i];
     breaks[n_breaks++] = hi;
 
+    // A ray that grazes the surface meets a double root at a turning point,
+    // where the value only touches zero; rounding leaves it a little on either
+    // side, so a value there no larger than the rounding error counts as zero.
+    double values[6];
+    for (int i = 0; i < n_breaks; ++i) {
+        values[i] = evaluate(c, degree, breaks[i]);
+        if (i > 0 && i + 1 < n_breaks && within_rounding(c, degree, breaks[i], values[i]))
+            values[i] = 0.0;
+    }
+
     int found = 0;
     for (int i = 0; i + 1 < n_breaks; ++i) {
         double a = breaks[i], b = breaks[i + 1];
-        double fa = evaluate(c, degree, a), fb = evaluate(c, degree, b);
+        double fa = values[i];
+        const double fb = values[i + 1];
         if (fa == 0.0) {
             if (found == 0 || out[found - 1] != a) out[found++] = a;
             continue;
@@ -277,8 +298,10 @@ bool intersect_torus(Vec3 centre, Vec3 axis_in, double major, double minor, cons
     const Vec3 e2 = cross(w, e1);
     auto local = [&](Vec3 v) { return Vec3{dot(v, e1), dot(v, e2), dot(v, w)}; };
 
-    // Clip the ray to the sphere that holds the torus.
-    const double bound = big_r + small_r;
+    // Clip the ray to a sphere that holds the torus, a little larger than
+    // the one that touches it: a ray grazing the outer equator touches that
+    // sphere at the same point and would have no interval left to search.
+    const double bound = (big_r + small_r) * (1.0 + 1e-9);
     const Vec3 oc = ray.origin - centre;
     const double b = dot(oc, ray.dir);
     const double disc = b * b - (dot(oc, oc) - bound * bound);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "scenelib/output.h"
@@ -165,6 +166,10 @@ public:
     virtual void begin_group(Output&) const {}
     virtual void end_group(Output&) const {}
 
+    // Why the format cannot carry a caller's surface name ("" where it
+    // can): each format that names surfaces says what its names may be.
+    virtual std::string surface_name_fault(const std::string& /*name*/) const { return ""; }
+
     // The state a format keeps until the end of a scene (null for a format
     // that writes each statement as it comes), and what it writes there.
     virtual std::unique_ptr<FormatState> open_scene() const { return nullptr; }
@@ -173,6 +178,10 @@ public:
 private:
     FormatDescription description_;
 };
+
+// "" for a name of letters, digits and '_' that does not begin with a
+// digit, as the scene languages' identifiers are; otherwise why not.
+std::string identifier_fault(const std::string& name);
 
 namespace format_checks {
 // Whether F declares the statement itself rather than inheriting Format's.

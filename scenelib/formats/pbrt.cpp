@@ -5,6 +5,8 @@
 // pbrt checks them: "type name" and the values in brackets, whole numbers
 // for integers, reflectances within [0, 1].
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "scenelib/formats/format.h"
 
@@ -66,9 +68,45 @@ void mix(Output& out, const char* name, const char* layer, const char* first, co
     out.emit(" \"float amount\" [ %g ]\n", amount);
 }
 
+// A string's characters as pbrt reads them back: its escapes for the quote,
+// the backslash and the control characters it knows.
+void emit_string_body(Output& out, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        switch (*c) {
+        case '"':
+            out.emit("\\\"");
+            break;
+        case '\\':
+            out.emit("\\\\");
+            break;
+        case '\n':
+            out.emit("\\n");
+            break;
+        case '\t':
+            out.emit("\\t");
+            break;
+        case '\r':
+            out.emit("\\r");
+            break;
+        case '\b':
+            out.emit("\\b");
+            break;
+        case '\f':
+            out.emit("\\f");
+            break;
+        default:
+            out.append(c, 1);
+        }
+    }
+}
+
 void begin_primitive(Output& out) {
     out.emit("AttributeBegin\n");
-    out.surface_reference("  NamedMaterial \"%s\"\n");
+    if (out.surface_name() != nullptr) {
+        out.emit("  NamedMaterial \"");
+        emit_string_body(out, out.surface_name());
+        out.emit("\"\n");
+    }
 }
 
 void end_primitive(Output& out) { out.emit("AttributeEnd\n"); }
@@ -94,6 +132,20 @@ void fan_indices(Output& out, int corners) {
     out.emit(" ]");
 }
 
+// A mesh's positions or normals: three numbers each, two blanks between
+// corners.
+void array_list(Output& out, const char* parameter,
+                const std::vector<std::array<double, 3>>& values) {
+    out.emit(" \"%s\" [", parameter);
+    const char* gap = " ";
+    for (const auto& v : values) {
+        out.emit(gap);
+        out.emit("%g %g %g", v[0], v[1], v[2]);
+        gap = "  ";
+    }
+    out.emit(" ]");
+}
+
 // The first count records of an array, for point_list.
 struct Span {
     const Vec4* first;
@@ -107,10 +159,20 @@ public:
     static constexpr FormatDescription description{SceneFormat::pbrt, "pbrt",
                                                    native::polygon | native::patch | native::box |
                                                        native::cylinder | native::sphere |
-                                                       native::named_surfaces,
+                                                       native::mesh | native::named_surfaces,
                                                    nullptr};
     Pbrt() : Format(description) {}
 
+    // Any name: quotes, backslashes and the control characters pbrt has an
+    // escape for are escaped; the others it cannot read back.
+    std::string surface_name_fault(const std::string& name) const override {
+        for (const char c : name) {
+            const auto code = static_cast<unsigned char>(c);
+            if ((code < 0x20 && std::strchr("\n\t\r\b\f", c) == nullptr) || code == 0x7f)
+                return "the name has a control character that pbrt cannot read";
+        }
+        return "";
+    }
     // up need not be perpendicular to the line of sight: LookAt makes it
     // so.  The near plane is pbrt's own, so hither is not written.
     void viewpoint(Output& out, Camera& c) const override {
@@ -190,6 +252,24 @@ public:
         point_list(out, "point3 P", Span{vertices, n});
         fan_indices(out, n);
         point_list(out, "normal N", Span{normals, n});
+        out.emit("\n");
+        end_primitive(out);
+    }
+    // One trianglemesh for the whole mesh, its corners shared.
+    void mesh(Output& out, const Mesh& m) const override {
+        begin_primitive(out);
+        out.emit("  Shape \"trianglemesh\"");
+        array_list(out, "point3 P", m.positions);
+        out.emit(" \"integer indices\" [");
+        const char* gap = " ";
+        for (const auto& t : m.triangles) {
+            out.emit(gap);
+            out.emit("%d %d %d", static_cast<long long>(t[0]), static_cast<long long>(t[1]),
+                     static_cast<long long>(t[2]));
+            gap = "  ";
+        }
+        out.emit(" ]");
+        array_list(out, "normal N", m.normals);
         out.emit("\n");
         end_primitive(out);
     }

@@ -17,6 +17,9 @@ public:
                                                    "Patches must have 3 vertices, input was %d\n"};
     Polyray() : Format(description) {}
 
+    std::string surface_name_fault(const std::string& name) const override {
+        return identifier_fault(name);
+    }
     void viewpoint(Output& out, Camera& c) const override {
         out.emit("viewpoint {\n");
         out.emit_xyz("   from <%g, %g, %g>\n", c.from);

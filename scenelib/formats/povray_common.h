@@ -113,6 +113,9 @@ public:
         camera_line(out, "up", *up);
         out.emit("  }\n");
     }
+    std::string surface_name_fault(const std::string& name) const override {
+        return identifier_fault(name);
+    }
     // POV-Ray's background is left to the renderer's default: neither
     // version writes one.
     void background(Output&, const Vec4&) const override {}

@@ -17,6 +17,9 @@ public:
         "Smooth triangles must have 3 vertices, not %d\n"};
     Rayshade() : Format(description) {}
 
+    std::string surface_name_fault(const std::string& name) const override {
+        return identifier_fault(name);
+    }
     // Horizontal field of view first, then the vertical one.
     void viewpoint(Output& out, Camera& c) const override {
         out.emit_xyz("eyep %g %g %g\n", c.from);

@@ -70,4 +70,15 @@ bool format_from_name(const char* name, SceneFormat* format) {
 
 int format_count() { return table().count; }
 
+std::string identifier_fault(const std::string& name) {
+    const auto letter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    bool fits = !name.empty() && letter(name[0]);
+    for (const char c : name) fits = fits && (letter(c) || (c >= '0' && c <= '9'));
+    if (fits) return "";
+    return "the name \"" + name +
+           "\" is not one of letters, digits and _ that begins with no digit";
+}
+
 }  // namespace scenelib

@@ -140,19 +140,31 @@ Vec4 midpoint(const Vec4& a, const Vec4& b) {
     return Vec4{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0, 1.0};
 }
 
+void emit_array(Output& out, const std::vector<std::array<double, 3>>& values) {
+    const char* gap = " ";
+    for (const auto& v : values) {
+        out.emit(gap);
+        out.emit("%g %g %g", v[0], v[1], v[2]);
+        gap = ", ";
+    }
+}
+
 void emit_points(Output& out, int count, const Vec4* points) {
     for (int k = 0; k < count; ++k) out.emit_xyz(k == 0 ? " %g %g %g" : ", %g %g %g", points[k]);
 }
 
 class X3d final : public Format {
 public:
-    static constexpr FormatDescription description{SceneFormat::x3d, "x3d",
-                                                   native::polygon | native::patch | native::box |
-                                                       native::cylinder | native::pointed_cone |
-                                                       native::sphere | native::named_surfaces,
-                                                   nullptr};
+    static constexpr FormatDescription description{
+        SceneFormat::x3d, "x3d",
+        native::polygon | native::patch | native::box | native::cylinder | native::pointed_cone |
+            native::sphere | native::mesh | native::named_surfaces,
+        nullptr};
     X3d() : Format(description) {}
 
+    std::string surface_name_fault(const std::string& name) const override {
+        return identifier_fault(name);
+    }
     // The file's header comes with the viewpoint, the scene's first call.
     // X3D 3.3's Viewpoint has no near plane and no picture size (the
     // window has one), so hither and the resolution are not written.
@@ -235,6 +247,21 @@ public:
     }
     // A cylinder, or a cone with one end a point; the ends are open, so the
     // inside is drawn too.  Cone puts its point at +y.
+    // One IndexedTriangleSet, its corners shared; the triangles already
+    // run counterclockwise seen from the side their normals point to.
+    void mesh(Output& out, const Mesh& m) const override {
+        out.emit("Shape {");
+        emit_appearance(out);
+        out.emit(" geometry IndexedTriangleSet { index [");
+        for (const auto& t : m.triangles)
+            out.emit(" %d %d %d", static_cast<long long>(t[0]), static_cast<long long>(t[1]),
+                     static_cast<long long>(t[2]));
+        out.emit(" ] coord Coordinate { point [");
+        emit_array(out, m.positions);
+        out.emit(" ] } normal Normal { vector [");
+        emit_array(out, m.normals);
+        out.emit(" ] } solid FALSE } }\n");
+    }
     void cone(Output& out, Vec4& base, Vec4& apex) const override {
         const bool pointed_base = base.w == 0.0 && apex.w != 0.0;
         const Vec4& wide = pointed_base ? apex : base;

@@ -1,7 +1,7 @@
-// The superquadric: its surface point, its normal and its mesh of patches.
+// The superquadric: its surface point, its normal and its mesh's generator.
 #include <cmath>
 
-#include "scenelib/writer.h"
+#include "scenelib/shapes.h"
 
 namespace scenelib {
 
@@ -86,10 +86,13 @@ void superquadric_normal(double radius_x, double radius_y, double radius_z, doub
     result->z = n.z;
 }
 
-void Writer::superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
-                          double lat_exponent, double lon_exponent) {
-    const int columns = 4 * context_.mesh_u;
-    const int bands = 4 * context_.mesh_v;
+void superquadric_triangles(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                            double lat_exponent, double lon_exponent, int mesh_u, int mesh_v,
+                            TriangleSink& sink) {
+    const int columns = 4 * mesh_u;
+    const int bands = 4 * mesh_v;
+    sink.expect(static_cast<std::size_t>(columns) * (static_cast<std::size_t>(bands) * 2 - 2),
+                (static_cast<std::size_t>(columns) + 1) * (static_cast<std::size_t>(bands) + 1));
     const double du = vecmath::two_pi / columns;
     const double dv = vecmath::pi / bands;
 
@@ -133,15 +136,15 @@ void Writer::superquadric(const Vec4& center, double radius_x, double radius_y, 
             corner(left, upper);
             if (j == bands - 1) {
                 // The north band: the half that would fall onto the pole is left out.
-                mesh_patch({left_lower.position, left.position, right_lower.position},
-                           {left_lower.normal, left.normal, right_lower.normal});
+                outward(sink, {left_lower.position, left.position, right_lower.position},
+                        {left_lower.normal, left.normal, right_lower.normal});
             } else {
                 corner(right, upper);
-                mesh_patch({left_lower.position, left.position, right.position},
-                           {left_lower.normal, left.normal, right.normal});
+                outward(sink, {left_lower.position, left.position, right.position},
+                        {left_lower.normal, left.normal, right.normal});
                 if (j > 0)
-                    mesh_patch({left_lower.position, right.position, right_lower.position},
-                               {left_lower.normal, right.normal, right_lower.normal});
+                    outward(sink, {left_lower.position, right.position, right_lower.position},
+                            {left_lower.normal, right.normal, right_lower.normal});
             }
             v = v + dv;
         }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,6 +81,38 @@ TEST(WriteFrameFile, TellsTheStepThatFailedAndItsError) {
         EXPECT_STREQ(failed_step, c.step);
         EXPECT_EQ(scenelib::output_stream(), stdout);
         scenelib::set_surface_name(nullptr);
+    }
+}
+
+// The exponents of all sixty frames, ten in each of the six sequences, as
+// "latitude longitude" the way "%g" writes them.
+const char* const sequence_exponents[6] = {
+    // Both grow from 1 towards 3.
+    "1 1, 1.2 1.2, 1.4 1.4, 1.6 1.6, 1.8 1.8, 2 2, 2.2 2.2, 2.4 2.4, 2.6 2.6, 2.8 2.8",
+    // The longitude's shrinks back from 3.
+    "3 3, 3 2.8, 3 2.6, 3 2.4, 3 2.2, 3 2, 3 1.8, 3 1.6, 3 1.4, 3 1.2",
+    // The latitude's shrinks from 3 towards 0.3 at longitude 1.
+    "3 1, 2.7 1, 2.4 1, 2.1 1, 1.8 1, 1.5 1, 1.2 1, 0.9 1, 0.6 1, 0.3 1",
+    // The longitude's from 1 towards 0 at latitude 0.
+    "0 1, 0 0.9, 0 0.8, 0 0.7, 0 0.6, 0 0.5, 0 0.4, 0 0.3, 0 0.2, 0 0.1",
+    // The latitude's grows from 0 at longitude 0.
+    "0 0, 0.1 0, 0.2 0, 0.3 0, 0.4 0, 0.5 0, 0.6 0, 0.7 0, 0.8 0, 0.9 0",
+    // The longitude's grows from 0 at latitude 1.
+    "1 0, 1 0.1, 1 0.2, 1 0.3, 1 0.4, 1 0.5, 1 0.6, 1 0.7, 1 0.8, 1 0.9",
+};
+
+TEST(FrameExponents, EveryFrameOfTheSixSequences) {
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE("sequence " + std::to_string(k));
+        std::string text;
+        for (int i = 0; i < 10; ++i) {
+            double lat = -1.0, lon = -1.0;
+            frame_exponents(k, i, 10, &lat, &lon);
+            char pair[64];
+            std::snprintf(pair, sizeof pair, "%s%g %g", i == 0 ? "" : ", ", lat, lon);
+            text += pair;
+        }
+        EXPECT_EQ(text, sequence_exponents[k]);
     }
 }
 

@@ -307,14 +307,35 @@ TEST_F(Superq, AProgramThatCannotBeFoundEndsTheRunAtOnce) {
         const RunResult result = run({"PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin"});
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.status, 1);
-        // The shell's own "not found" line first, then superq's one.
-        const std::vector<std::string> lines = lines_of(result.err);
-        ASSERT_EQ(lines.size(), 2u) << result.err;
-        EXPECT_NE(lines[0].find(c.program), std::string::npos) << lines[0];
-        EXPECT_EQ(lines[1], std::string("superq: cannot find ") + c.program +
-                                " on PATH; make run provides it");
+        // superq's one line, and none of the shell's: the command is not run.
+        EXPECT_EQ(result.err, std::string("superq: cannot find ") + c.program +
+                                  " on PATH; make run provides it\n");
+        EXPECT_EQ(result.out, "");
         EXPECT_EQ(lines_of(log()).size(), c.commands_before);
         EXPECT_FALSE(fs::exists(run_dir() / "out.gif"));
+    }
+}
+
+// The programs are looked for as the shell looks for them: an empty entry
+// of PATH is the working directory, and a directory of the program's name
+// is passed over.
+TEST_F(Superq, FindsTheProgramsWhereTheShellFindsThem) {
+    const std::string bin = (dir_ / "bin").string();
+    fs::create_directories(dir_ / "elsewhere" / "polyray");
+    fs::rename(dir_ / "bin" / "polyray", run_dir() / "polyray");
+    const std::string paths[] = {
+        (dir_ / "elsewhere").string() + "::" + bin + ":/usr/bin:/bin",
+        (dir_ / "elsewhere").string() + ":" + bin + ":/usr/bin:/bin:",
+        ":" + bin + ":/usr/bin:/bin",
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        fs::remove(run_dir() / "log");
+        const RunResult result = run({"PATH=" + path});
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(log(), expected_log());
     }
 }
 

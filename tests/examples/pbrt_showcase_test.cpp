@@ -213,10 +213,6 @@ std::size_t count(const std::vector<PbrtStatement>& statements, const std::strin
     return n;
 }
 
-// scenedemo cuts its meshes 6 by 6.
-constexpr std::size_t cone_mesh = 4 * 6, sphere_mesh = 12 * 6 * 6, torus_mesh = 2 * 6 * 6,
-                      superquadric_mesh = 4 * 6 * (8 * 6 - 2);
-
 TEST(PbrtShowcase, EveryStatementIsOnePbrtReads) {
     const std::string text = scenedemo_text({"pbrt"});
     const std::vector<PbrtStatement> s = check_against_pbrt(text);
@@ -232,21 +228,19 @@ TEST(PbrtShowcase, EveryStatementIsOnePbrtReads) {
     EXPECT_EQ(count(s, "NamedMaterial"), count(s, "Shape"));
     EXPECT_EQ(count(s, "LightSource", "point"), 2u);
     EXPECT_EQ(count(s, "LightSource", "infinite"), 1u);
-    // The back row's cylinder and sphere are pbrt's; its cone, its torus
-    // and the front row are meshes, one shape per triangle, as are the
-    // superquadric and the smooth triangle; the floor and the box are one
-    // mesh each.
+    // The back row's cylinder and sphere are pbrt's; its cone, its torus,
+    // the front row and the superquadric are one mesh each, as are the
+    // smooth triangle, the floor and the box.
     EXPECT_EQ(count(s, "Shape", "sphere"), 1u);
     EXPECT_EQ(count(s, "Shape", "cylinder"), 1u);
-    EXPECT_EQ(count(s, "Shape", "trianglemesh"),
-              3 * cone_mesh + sphere_mesh + 2 * torus_mesh + superquadric_mesh + 1 + 2);
+    EXPECT_EQ(count(s, "Shape", "trianglemesh"), 3u + 1 + 2 + 1 + 1 + 2);
     EXPECT_EQ(count(s, "MakeNamedMaterial"), 1u + 3 + 5 + 7 + 3);
 }
 
 TEST(PbrtShowcase, TheMeshesOnlySceneToo) {
     const std::vector<PbrtStatement> s = check_against_pbrt(scenedemo_text({"--meshes", "pbrt"}));
-    // At the library's first resolution, 4 by 4.
-    EXPECT_EQ(count(s, "Shape", "trianglemesh"), 12 * 4 * 4 + 4 * 4 * (8 * 4 - 2));
+    // A sphere mesh and a superquadric, one trianglemesh each.
+    EXPECT_EQ(count(s, "Shape", "trianglemesh"), 2u);
     EXPECT_EQ(count(s, "LightSource", "infinite"), 1u);
 }
 

@@ -109,7 +109,7 @@ TEST(Scenedemo, AFullOutputIsReportedWithStatus1) {
     std::FILE* file = std::fopen(err.c_str(), "r");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(scenetest::read_all(file),
-              "scenedemo: cannot write the scene: No space left on device\n");
+              "scenedemo: writing the scene failed: No space left on device\n");
     std::fclose(file);
 }
 

@@ -192,7 +192,8 @@ Vec4 off_axis(const BandCase& c, const Axis& axis, const Vec4& p) {
 
 std::vector<PrintedTriangle> printed_band(const BandCase& c) {
     scenelib::set_mesh_resolution(5, 2);
-    return nff_triangles(cone_text(SceneFormat::nff, c.base, c.apex, 1));
+    return scenetest::text_and_mesh(nff_triangles(cone_text(SceneFormat::nff, c.base, c.apex, 1)),
+                                    scenelib::cone_mesh(c.base, c.apex, 5, 2));
 }
 
 TEST(WriteConeMesh, EveryCornerLiesOnTheConeBetweenItsEnds) {

@@ -99,7 +99,7 @@ std::vector<Vec4> write_scene(W& w) {
     std::vector<Vec4> ups;
     w.set_mesh_resolution(2, 3);
     ups.push_back(w.viewpoint({0, -10, 3, 1}, {0, 0, 1, 1}, {0, 0, 2, 0}, 40, 1.5, 0.1, 64, 48));
-    ups.push_back(w.viewpoint({1, 2, 3, 1}, {1, 2, 3, 1}, {0, 0, 0, 0}, 30, 1, 0.1, 8, 8));
+    ups.push_back(w.viewpoint({1, 2, 3, 1}, {1, 2, 4, 1}, {0, 1, 0, 0}, 30, 1, 0.1, 8, 8));
     w.background({0.1, 0.2, 0.3, 0});
     w.light(Light{1, 2, 3, 0});
     w.light(Light{-4, 5, 6, 0.5});
@@ -202,12 +202,12 @@ const FailingCall failing_calls[] = {
      [](SceneWriter& w) {
          w.torus({0, 0, 0, 1}, {0, 0, 0, 0}, 2, 1);
      },
-     "Bad torus normal"},
+     "torus: normal (0, 0, 0) is zero"},
     {"approximate_torus_about_no_axis", SceneFormat::polyray,
      [](SceneWriter& w) {
          w.torus({0, 0, 0, 1}, {0, 0, 1e-9, 0}, 2, 1, true);
      },
-     "Bad torus normal"},
+     "torus: normal (0, 0, 1e-09) is zero"},
     {"resolution_above_32767", SceneFormat::nff,
      [](SceneWriter& w) { w.set_mesh_resolution(40000, 8); },
      "Bad mesh resolution 40000 by 8: each must be 1 to 32767"},

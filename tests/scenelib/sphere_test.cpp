@@ -127,7 +127,8 @@ const Vec4 mesh_ball{0.25, -1.5, 2, 1.75};
 
 std::vector<PrintedTriangle> printed_ball() {
     scenelib::set_mesh_resolution(3, 5);
-    return nff_triangles(sphere_text(SceneFormat::nff, mesh_ball, 1));
+    return scenetest::text_and_mesh(nff_triangles(sphere_text(SceneFormat::nff, mesh_ball, 1)),
+                                    scenelib::sphere_mesh(mesh_ball, 3, 5));
 }
 
 TEST(WriteSphereMesh, EveryCornerLiesOnTheSphereWithItsOutwardUnitNormal) {

@@ -182,7 +182,9 @@ const RingCase ring_cases[] = {
 std::vector<PrintedTriangle> printed_ring(const RingCase& c) {
     scenelib::set_mesh_resolution(6, 5);
     Vec4 normal = c.axis;
-    return nff_triangles(torus_text(SceneFormat::nff, c.center, &normal, c.major, c.minor, 1));
+    return scenetest::text_and_mesh(
+        nff_triangles(torus_text(SceneFormat::nff, c.center, &normal, c.major, c.minor, 1)),
+        scenelib::torus_mesh(c.center, c.axis, c.major, c.minor, 6, 5));
 }
 
 Vec4 unit_axis(const RingCase& c) {

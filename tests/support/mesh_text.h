@@ -106,6 +106,32 @@ inline std::vector<PrintedTriangle> nff_triangles(const std::string& text) {
     return triangles;
 }
 
+// The triangles of a Mesh with its exact doubles.
+inline std::vector<PrintedTriangle> mesh_triangles(const scenelib::Mesh& mesh) {
+    std::vector<PrintedTriangle> triangles;
+    for (const auto& t : mesh.triangles) {
+        PrintedTriangle printed;
+        for (int k = 0; k < 3; ++k) {
+            const auto& p = mesh.positions.at(t[k]);
+            const auto& n = mesh.normals.at(t[k]);
+            printed.corner[k] = scenelib::Vec4{p[0], p[1], p[2], 1};
+            printed.normal[k] = scenelib::Vec4{n[0], n[1], n[2], 0};
+        }
+        triangles.push_back(printed);
+    }
+    return triangles;
+}
+
+// The triangles as the NFF text prints them, then as the Mesh of the same
+// call holds them: a property of the surface holds for both.
+inline std::vector<PrintedTriangle> text_and_mesh(std::vector<PrintedTriangle> printed,
+                                                  const scenelib::Mesh& mesh) {
+    const std::vector<PrintedTriangle> exact = mesh_triangles(mesh);
+    EXPECT_EQ(printed.size(), exact.size());
+    printed.insert(printed.end(), exact.begin(), exact.end());
+    return printed;
+}
+
 // Calls check(corner, normal) for every corner of the triangles, naming
 // the corner in any failure.
 inline void for_each_corner(

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/help_check.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -93,6 +95,18 @@ TEST_F(Ren, WrongArgumentCountIsReported) {
                                   std::to_string(args.size()) + "\n");
     }
     EXPECT_EQ(read("out.tga"), "image");
+}
+
+TEST(RenHelp, HelpGoesToStandardOutput) {
+    platformtest::expect_help(REN_EXE, "ren",
+                              "usage: ren FROM TO\n"
+                              "Renames the file FROM to TO, replacing any file named TO, as the "
+                              "animation\n"
+                              "driver does with each frame's image (ren out.tga outNNN.tga).\n"
+                              "A failure prints one line on standard error, ends with status 1 "
+                              "and leaves\n"
+                              "both names as they were.\n",
+                              "out.tga");
 }
 
 }  // namespace

@@ -89,46 +89,15 @@ const std::vector<scenetest::FormatCase> pbrt_cases = {
           "  Shape \"trianglemesh\" \"point3 P\" [ 0 0 0  1 0 0  0 1 0.25 ] \"integer indices\" [ "
           "0 1 2 ] \"normal N\" [ 0 0 1  0.6 0 0.8  0 0 0 ]\n"
           "AttributeEnd\n"),
-    shape(
-        cone,
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 1.5 -1 0  1 2.8 3.4  2 2 4 ] \"integer indices\" "
-        "[ 0 1 2 ] \"normal N\" [ 1 -0 0  6.12323e-17 0.8 -0.6  1 -0 0 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 1.5 -1 0  1 -0.6 -0.3  1 2.8 3.4 ] \"integer "
-        "indices\" [ 0 1 2 ] \"normal N\" [ 1 -0 0  6.12323e-17 0.8 -0.6  6.12323e-17 0.8 -0.6 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 1 -0.6 -0.3  0 2 4  1 2.8 3.4 ] \"integer "
-        "indices\" [ 0 1 2 ] \"normal N\" [ 6.12323e-17 0.8 -0.6  -1 9.79717e-17 -7.34788e-17  "
-        "6.12323e-17 0.8 -0.6 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 1 -0.6 -0.3  0.5 -1 -3.67394e-17  0 2 4 ] "
-        "\"integer indices\" [ 0 1 2 ] \"normal N\" [ 6.12323e-17 0.8 -0.6  -1 9.79717e-17 "
-        "-7.34788e-17  -1 9.79717e-17 -7.34788e-17 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 0.5 -1 -3.67394e-17  1 1.2 4.6  0 2 4 ] \"integer "
-        "indices\" [ 0 1 2 ] \"normal N\" [ -1 9.79717e-17 -7.34788e-17  -1.83697e-16 -0.8 0.6  -1 "
-        "9.79717e-17 -7.34788e-17 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 0.5 -1 -3.67394e-17  1 -1.4 0.3  1 1.2 4.6 ] "
-        "\"integer indices\" [ 0 1 2 ] \"normal N\" [ -1 9.79717e-17 -7.34788e-17  -1.83697e-16 "
-        "-0.8 0.6  -1.83697e-16 -0.8 0.6 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 1 -1.4 0.3  2 2 4  1 1.2 4.6 ] \"integer "
-        "indices\" [ 0 1 2 ] \"normal N\" [ -1.83697e-16 -0.8 0.6  1 -1.95943e-16 1.46958e-16  "
-        "-1.83697e-16 -0.8 0.6 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 1 -1.4 0.3  1.5 -1 7.34788e-17  2 2 4 ] \"integer "
-        "indices\" [ 0 1 2 ] \"normal N\" [ -1.83697e-16 -0.8 0.6  1 -1.95943e-16 1.46958e-16  1 "
-        "-1.95943e-16 1.46958e-16 ]\n"
-        "AttributeEnd\n"),
+    shape(cone,
+          "AttributeBegin\n"
+          "  Shape \"trianglemesh\" \"point3 P\" [ 1.5 -1 0  1 2.8 3.4  2 2 4  1 -0.6 -0.3  0 2 4  "
+          "0.5 -1 -3.67394e-17  1 1.2 4.6  1 -1.4 0.3  2 2 4  1.5 -1 7.34788e-17 ] \"integer "
+          "indices\" [ 0 1 2  0 3 1  3 4 1  3 5 4  5 6 4  5 7 6  7 8 6  7 9 8 ] \"normal N\" [ 1 "
+          "-0 0  6.12323e-17 0.8 -0.6  1 -0 0  6.12323e-17 0.8 -0.6  -1 9.79717e-17 -7.34788e-17  "
+          "-1 9.79717e-17 -7.34788e-17  -1.83697e-16 -0.8 0.6  -1.83697e-16 -0.8 0.6  1 "
+          "-1.95943e-16 1.46958e-16  1 -1.95943e-16 1.46958e-16 ]\n"
+          "AttributeEnd\n"),
     shape(box,
           "AttributeBegin\n"
           "  Shape \"trianglemesh\" \"point3 P\" [ 0 0.5 -1  2 0.5 -1  0 3 -1  2 3 -1  0 0.5 4  2 "
@@ -140,45 +109,14 @@ const std::vector<scenetest::FormatCase> pbrt_cases = {
           "  Translate 1 -2 0.5\n"
           "  Shape \"sphere\" \"float radius\" [ 3 ]\n"
           "AttributeEnd\n"),
-    shape(
-        torus,
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 3.5  -1 2 2.5  -1 2 3.5 ] \"integer indices\" "
-        "[ 0 1 2 ] \"normal N\" [ 0 0 1  -1.22465e-16 1.49976e-32 -1  0 0 1 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 3.5  3 2 2.5  -1 2 2.5 ] \"integer indices\" "
-        "[ 0 1 2 ] \"normal N\" [ 0 0 1  1.22465e-16 0 -1  -1.22465e-16 1.49976e-32 -1 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ -1 2 3.5  3 2 2.5  3 2 3.5 ] \"integer indices\" "
-        "[ 0 1 2 ] \"normal N\" [ 0 0 1  1.22465e-16 -2.99952e-32 -1  0 0 1 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ -1 2 3.5  -1 2 2.5  3 2 2.5 ] \"integer indices\" "
-        "[ 0 1 2 ] \"normal N\" [ 0 0 1  -1.22465e-16 1.49976e-32 -1  1.22465e-16 -2.99952e-32 -1 "
-        "]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 2.5  -1 2 3.5  -1 2 2.5 ] \"integer indices\" "
-        "[ 0 1 2 ] \"normal N\" [ 1.22465e-16 0 -1  2.44929e-16 -2.99952e-32 1  -1.22465e-16 "
-        "1.49976e-32 -1 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 2.5  3 2 3.5  -1 2 3.5 ] \"integer indices\" "
-        "[ 0 1 2 ] \"normal N\" [ 1.22465e-16 0 -1  -2.44929e-16 0 1  2.44929e-16 -2.99952e-32 1 "
-        "]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ -1 2 2.5  3 2 3.5  3 2 2.5 ] \"integer indices\" "
-        "[ 0 1 2 ] \"normal N\" [ -1.22465e-16 1.49976e-32 -1  -2.44929e-16 5.99904e-32 1  "
-        "1.22465e-16 -2.99952e-32 -1 ]\n"
-        "AttributeEnd\n"
-        "AttributeBegin\n"
-        "  Shape \"trianglemesh\" \"point3 P\" [ -1 2 2.5  -1 2 3.5  3 2 3.5 ] \"integer indices\" "
-        "[ 0 1 2 ] \"normal N\" [ -1.22465e-16 1.49976e-32 -1  2.44929e-16 -2.99952e-32 1  "
-        "-2.44929e-16 5.99904e-32 1 ]\n"
-        "AttributeEnd\n"),
+    shape(torus,
+          "AttributeBegin\n"
+          "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 3.5  -1 2 2.5  -1 2 3.5  3 2 2.5  3 2 2.5  "
+          "3 2 3.5  -1 2 3.5  3 2 3.5  3 2 3.5 ] \"integer indices\" [ 0 1 2  0 3 1  2 4 5  2 1 4  "
+          "3 6 1  3 7 6  1 8 4  1 6 8 ] \"normal N\" [ 0 0 1  -1.22465e-16 1.49976e-32 -1  0 0 1  "
+          "1.22465e-16 0 -1  1.22465e-16 -2.99952e-32 -1  0 0 1  2.44929e-16 -2.99952e-32 1  "
+          "-2.44929e-16 0 1  -2.44929e-16 5.99904e-32 1 ]\n"
+          "AttributeEnd\n"),
 };
 
 TEST(Pbrt, EveryStatement) { scenetest::expect_format_cases(SceneFormat::pbrt, pbrt_cases); }
@@ -696,9 +634,9 @@ bool same_triangles(const std::vector<PrintedTriangle>& a, const std::vector<Pri
     return true;
 }
 
-// What pbrt has no shape for is the library's mesh: the same text as the
-// mesh call's, and in it the same triangles (corners, normals, winding) as
-// the NFF text of that call has.
+// What pbrt has no shape for is the library's mesh, one trianglemesh of
+// shared corners: the same text as the mesh call's, and in it the same
+// triangles (corners, normals, winding) as the NFF text of that call has.
 TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
     scenelib::set_mesh_resolution(3, 2);
     struct Case {
@@ -751,7 +689,7 @@ TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
         EXPECT_EQ(scenetest::count_of(pbrt,
                                       "AttributeBegin\n  NamedMaterial \"txt001\"\n"
                                       "  Shape \"trianglemesh\""),
-                  c.triangles);
+                  1u);
     }
     scenelib::set_mesh_resolution(4, 4);
 }

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/format_cases.h"
 #include "support/mesh_text.h"
@@ -70,38 +73,14 @@ const std::vector<scenetest::FormatCase> x3d_cases = {
           "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
           "index [ 0 1 2 ] coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0.25 ] } normal Normal { "
           "vector [ 0 0 1, 0.6 0 0.8, 0 0 0 ] } solid FALSE } }\n"),
-    shape(
-        cone,
-        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-        "index [ 0 1 2 ] coord Coordinate { point [ 1.5 -1 0, 1 2.8 3.4, 2 2 4 ] } normal Normal { "
-        "vector [ 1 -0 0, 6.12323e-17 0.8 -0.6, 1 -0 0 ] } solid FALSE } }\n"
-        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-        "index [ 0 1 2 ] coord Coordinate { point [ 1.5 -1 0, 1 -0.6 -0.3, 1 2.8 3.4 ] } normal "
-        "Normal { vector [ 1 -0 0, 6.12323e-17 0.8 -0.6, 6.12323e-17 0.8 -0.6 ] } solid FALSE } }\n"
-        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-        "index [ 0 1 2 ] coord Coordinate { point [ 1 -0.6 -0.3, 0 2 4, 1 2.8 3.4 ] } normal "
-        "Normal { vector [ 6.12323e-17 0.8 -0.6, -1 9.79717e-17 -7.34788e-17, 6.12323e-17 0.8 -0.6 "
-        "] } solid FALSE } }\n"
-        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-        "index [ 0 1 2 ] coord Coordinate { point [ 1 -0.6 -0.3, 0.5 -1 -3.67394e-17, 0 2 4 ] } "
-        "normal Normal { vector [ 6.12323e-17 0.8 -0.6, -1 9.79717e-17 -7.34788e-17, -1 "
-        "9.79717e-17 -7.34788e-17 ] } solid FALSE } }\n"
-        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-        "index [ 0 1 2 ] coord Coordinate { point [ 0.5 -1 -3.67394e-17, 1 1.2 4.6, 0 2 4 ] } "
-        "normal Normal { vector [ -1 9.79717e-17 -7.34788e-17, -1.83697e-16 -0.8 0.6, -1 "
-        "9.79717e-17 -7.34788e-17 ] } solid FALSE } }\n"
-        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-        "index [ 0 1 2 ] coord Coordinate { point [ 0.5 -1 -3.67394e-17, 1 -1.4 0.3, 1 1.2 4.6 ] } "
-        "normal Normal { vector [ -1 9.79717e-17 -7.34788e-17, -1.83697e-16 -0.8 0.6, -1.83697e-16 "
-        "-0.8 0.6 ] } solid FALSE } }\n"
-        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-        "index [ 0 1 2 ] coord Coordinate { point [ 1 -1.4 0.3, 2 2 4, 1 1.2 4.6 ] } normal Normal "
-        "{ vector [ -1.83697e-16 -0.8 0.6, 1 -1.95943e-16 1.46958e-16, -1.83697e-16 -0.8 0.6 ] } "
-        "solid FALSE } }\n"
-        "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-        "index [ 0 1 2 ] coord Coordinate { point [ 1 -1.4 0.3, 1.5 -1 7.34788e-17, 2 2 4 ] } "
-        "normal Normal { vector [ -1.83697e-16 -0.8 0.6, 1 -1.95943e-16 1.46958e-16, 1 "
-        "-1.95943e-16 1.46958e-16 ] } solid FALSE } }\n"),
+    shape(cone,
+          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
+          "index [ 0 1 2 0 3 1 3 4 1 3 5 4 5 6 4 5 7 6 7 8 6 7 9 8 ] coord Coordinate { point [ "
+          "1.5 -1 0, 1 2.8 3.4, 2 2 4, 1 -0.6 -0.3, 0 2 4, 0.5 -1 -3.67394e-17, 1 1.2 4.6, 1 -1.4 "
+          "0.3, 2 2 4, 1.5 -1 7.34788e-17 ] } normal Normal { vector [ 1 -0 0, 6.12323e-17 0.8 "
+          "-0.6, 1 -0 0, 6.12323e-17 0.8 -0.6, -1 9.79717e-17 -7.34788e-17, -1 9.79717e-17 "
+          "-7.34788e-17, -1.83697e-16 -0.8 0.6, -1.83697e-16 -0.8 0.6, 1 -1.95943e-16 1.46958e-16, "
+          "1 -1.95943e-16 1.46958e-16 ] } solid FALSE } }\n"),
     shape(box,
           "Transform { translation 1 1.75 1.5 children [ Shape { appearance Appearance { material "
           "Material { } } geometry Box { size 2 2.5 5 } } ] }\n"),
@@ -110,34 +89,11 @@ const std::vector<scenetest::FormatCase> x3d_cases = {
           "Material { } } geometry Sphere { radius 3 } } ] }\n"),
     shape(torus,
           "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 1 2 ] coord Coordinate { point [ 3 2 3.5, -1 2 2.5, -1 2 3.5 ] } normal "
-          "Normal { vector [ 0 0 1, -1.22465e-16 1.49976e-32 -1, 0 0 1 ] } solid FALSE } }\n"
-          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 1 2 ] coord Coordinate { point [ 3 2 3.5, 3 2 2.5, -1 2 2.5 ] } normal Normal "
-          "{ vector [ 0 0 1, 1.22465e-16 0 -1, -1.22465e-16 1.49976e-32 -1 ] } solid FALSE } }\n"
-          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 1 2 ] coord Coordinate { point [ -1 2 3.5, 3 2 2.5, 3 2 3.5 ] } normal Normal "
-          "{ vector [ 0 0 1, 1.22465e-16 -2.99952e-32 -1, 0 0 1 ] } solid FALSE } }\n"
-          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 1 2 ] coord Coordinate { point [ -1 2 3.5, -1 2 2.5, 3 2 2.5 ] } normal "
-          "Normal { vector [ 0 0 1, -1.22465e-16 1.49976e-32 -1, 1.22465e-16 -2.99952e-32 -1 ] } "
-          "solid FALSE } }\n"
-          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 2 1 ] coord Coordinate { point [ 3 2 2.5, -1 2 3.5, -1 2 2.5 ] } normal "
-          "Normal { vector [ 1.22465e-16 0 -1, 2.44929e-16 -2.99952e-32 1, -1.22465e-16 "
-          "1.49976e-32 -1 ] } solid FALSE } }\n"
-          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 1 2 ] coord Coordinate { point [ 3 2 2.5, 3 2 3.5, -1 2 3.5 ] } normal Normal "
-          "{ vector [ 1.22465e-16 0 -1, -2.44929e-16 0 1, 2.44929e-16 -2.99952e-32 1 ] } solid "
-          "FALSE } }\n"
-          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 2 1 ] coord Coordinate { point [ -1 2 2.5, 3 2 3.5, 3 2 2.5 ] } normal Normal "
-          "{ vector [ -1.22465e-16 1.49976e-32 -1, -2.44929e-16 5.99904e-32 1, 1.22465e-16 "
-          "-2.99952e-32 -1 ] } solid FALSE } }\n"
-          "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 2 1 ] coord Coordinate { point [ -1 2 2.5, -1 2 3.5, 3 2 3.5 ] } normal "
-          "Normal { vector [ -1.22465e-16 1.49976e-32 -1, 2.44929e-16 -2.99952e-32 1, -2.44929e-16 "
-          "5.99904e-32 1 ] } solid FALSE } }\n"),
+          "index [ 0 1 2 0 3 1 2 4 5 2 1 4 3 6 1 3 7 6 1 8 4 1 6 8 ] coord Coordinate { point [ 3 "
+          "2 3.5, -1 2 2.5, -1 2 3.5, 3 2 2.5, 3 2 2.5, 3 2 3.5, -1 2 3.5, 3 2 3.5, 3 2 3.5 ] } "
+          "normal Normal { vector [ 0 0 1, -1.22465e-16 1.49976e-32 -1, 0 0 1, 1.22465e-16 0 -1, "
+          "1.22465e-16 -2.99952e-32 -1, 0 0 1, 2.44929e-16 -2.99952e-32 1, -2.44929e-16 0 1, "
+          "-2.44929e-16 5.99904e-32 1 ] } solid FALSE } }\n"),
 };
 
 TEST(X3d, EveryStatement) { scenetest::expect_format_cases(SceneFormat::x3d, x3d_cases); }
@@ -455,19 +411,72 @@ TEST(X3d, CylindersAndPointedConesAreNativeInTransforms) {
     }
 }
 
+// The numbers between "NAME [" and the next "]", commas taken for blanks.
+std::vector<std::string> listed(const std::string& text, const std::string& name) {
+    const std::size_t from = text.find(name + " [");
+    EXPECT_NE(from, std::string::npos) << name;
+    if (from == std::string::npos) return {};
+    const std::size_t begin = from + name.size() + 2;
+    std::string inside = text.substr(begin, text.find(']', begin) - begin);
+    for (char& c : inside)
+        if (c == ',') c = ' ';
+    std::vector<std::string> items;
+    std::size_t at = 0;
+    while ((at = inside.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::size_t end = inside.find(' ', at);
+        items.push_back(inside.substr(at, end - at));
+        at = end;
+    }
+    return items;
+}
+
+// The triangles of one IndexedTriangleSet, through its index.
+std::vector<scenetest::PrintedTriangle> x3d_triangles(const std::string& text) {
+    const std::vector<std::string> index = listed(text, "index");
+    const std::vector<std::string> point = listed(text, "point");
+    const std::vector<std::string> vector = listed(text, "vector");
+    std::vector<scenetest::PrintedTriangle> triangles(index.size() / 3);
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const std::size_t k = std::stoul(index[i]) * 3;
+        if (k + 2 >= point.size() || k + 2 >= vector.size()) {
+            ADD_FAILURE() << "index " << index[i] << " out of range";
+            return {};
+        }
+        scenetest::PrintedTriangle& t = triangles[i / 3];
+        t.corner[i % 3] = Vec4{scenetest::number_of(point[k]), scenetest::number_of(point[k + 1]),
+                               scenetest::number_of(point[k + 2]), 1};
+        t.normal[i % 3] = Vec4{scenetest::number_of(vector[k]), scenetest::number_of(vector[k + 1]),
+                               scenetest::number_of(vector[k + 2]), 0};
+    }
+    return triangles;
+}
+
+bool same_triangles(const std::vector<scenetest::PrintedTriangle>& a,
+                    const std::vector<scenetest::PrintedTriangle>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            if (std::memcmp(&a[i].corner[k], &b[i].corner[k], sizeof(Vec4)) != 0 ||
+                std::memcmp(&a[i].normal[k], &b[i].normal[k], sizeof(Vec4)) != 0)
+                return false;
+    return true;
+}
+
 // A cone of two different non-zero radii has no node: the mesh of
-// write_cone_mesh stands for it, as for any cone asked to be approximated.
+// write_cone_mesh stands for it, as for any cone asked to be approximated,
+// as one triangle set.
 TEST(X3d, TruncatedConesAndApproximationsAreMeshes) {
     scenelib::set_mesh_resolution(3, 3);
     const std::string truncated = cone_text({0, 0, 0, 1}, {0, 0, 2, 0.5});
     const std::string asked = cone_text({0, 0, 0, 1}, {0, 0, 2, 1}, 1);
     scenelib::set_mesh_resolution(4, 4);
     for (const std::string& text : {truncated, asked}) {
-        EXPECT_EQ(count_of(text, "\n"), 12u);
+        EXPECT_EQ(count_of(text, "\n"), 1u);
         EXPECT_EQ(count_of(text,
                            "Shape { appearance Appearance { material USE txt007 } geometry "
-                           "IndexedTriangleSet { index [ 0 1 2 ] coord"),
-                  12u);
+                           "IndexedTriangleSet { index [ 0 1 2 0 3 1 "),
+                  1u);
+        EXPECT_EQ(x3d_triangles(text).size(), 12u);
         EXPECT_EQ(count_of(text, "Transform"), 0u);
     }
 }
@@ -487,31 +496,46 @@ TEST(X3d, BoxesAndSpheresAreNative) {
 }
 
 // The library's meshes run counterclockwise seen from outside, along their
-// normals: the patch writer never needs to turn one of their triangles.
+// normals: each is one triangle set of shared corners, whose triangles are
+// those of the NFF text of the same call, in order.
 TEST(X3d, MeshesAreTriangleSetsThatKeepTheirOrder) {
     const Vec4 centre{1, 2, 3, 1};
     const Vec4 sphere{1, 2, 3, 2};
-    Vec4 axis{0, 1, 1, 0};
-    // Fine enough that no triangle spans half a turn of the tube.
-    scenelib::set_mesh_resolution(3, 4);
+    const Vec4 axis{0, 1, 1, 0};
     const struct {
         const char* what;
-        std::string text;
+        std::function<void()> write;
         std::size_t patches;
     } cases[] = {
-        {"sphere", x3d_text([&] { scenelib::write_sphere(&sphere, 1); }), 12 * 3 * 4},
-        {"torus", x3d_text([&] { scenelib::write_torus(&centre, &axis, 2, 0.5, 0); }), 2 * 3 * 4},
-        {"superquadric",
-         x3d_text([&] { scenelib::write_superquadric(&centre, 1, 2, 3, 0.5, 1.6); }),
+        {"sphere", [&] { scenelib::write_sphere(&sphere, 1); }, 12 * 3 * 4},
+        {"torus",
+         [&] {
+             Vec4 a = axis;
+             scenelib::write_torus(&centre, &a, 2, 0.5, 0);
+         },
+         2 * 3 * 4},
+        {"superquadric", [&] { scenelib::write_superquadric(&centre, 1, 2, 3, 0.5, 1.6); },
          4 * 3 * (8 * 4 - 2)},
-        {"cone", cone_text({0, 0, 0, 1}, {0, 0, 2, 0.5}), 4 * 3},
+        {"cone",
+         [&] {
+             Vec4 base{0, 0, 0, 1}, apex{0, 0, 2, 0.5};
+             scenelib::write_cone(&base, &apex, 1);
+         },
+         4 * 3},
     };
-    scenelib::set_mesh_resolution(4, 4);
+    // Fine enough that no triangle spans half a turn of the tube.
+    scenelib::set_mesh_resolution(3, 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(count_of(c.text, "\n"), c.patches);
-        EXPECT_EQ(count_of(c.text, "IndexedTriangleSet { index [ 0 1 2 ] coord"), c.patches);
+        const std::string text = x3d_text(c.write);
+        EXPECT_EQ(count_of(text, "\n"), 1u);
+        EXPECT_EQ(count_of(text, "IndexedTriangleSet { index ["), 1u);
+        const auto triangles = x3d_triangles(text);
+        EXPECT_EQ(triangles.size(), c.patches);
+        EXPECT_TRUE(same_triangles(
+            triangles, scenetest::nff_triangles(scene_text(SceneFormat::nff, c.write))));
     }
+    scenelib::set_mesh_resolution(4, 4);
 }
 
 }  // namespace

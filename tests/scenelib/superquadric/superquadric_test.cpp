@@ -83,13 +83,15 @@ TEST(WriteSuperquadric, TheCentreMovesPositionsButNotNormals) {
 TEST(WriteSuperquadric, EveryFormatReceivesTheMesh) {
     // The mesh goes to the patch writer whatever the format, including the
     // one that writes nothing; a patch takes 4 lines in NFF, 2 in Rayshade.
+    // pbrt and X3D write the whole mesh as one statement.
     const struct {
         SceneFormat format;
         long lines;
-    } cases[] = {
-        {SceneFormat::none, 0},     {SceneFormat::nff, 96}, {SceneFormat::povray1, 24},
-        {SceneFormat::vivid, 24},   {SceneFormat::qrt, 24}, {SceneFormat::rayshade, 48},
-        {SceneFormat::povray2, 24}, {SceneFormat::x3d, 24}, {static_cast<SceneFormat>(-1), 0}};
+    } cases[] = {{SceneFormat::none, 0},     {SceneFormat::nff, 96},
+                 {SceneFormat::povray1, 24}, {SceneFormat::vivid, 24},
+                 {SceneFormat::qrt, 24},     {SceneFormat::rayshade, 48},
+                 {SceneFormat::povray2, 24}, {SceneFormat::pbrt, 3},
+                 {SceneFormat::x3d, 1},      {static_cast<SceneFormat>(-1), 0}};
     for (const auto& c : cases) {
         const std::string text = scenetest::scene_text(c.format, [] {
             const Vec4 centre{0, 0, 0, 1};
@@ -182,13 +184,18 @@ const Shape shapes[] = {{0.3, 2.5}, {2.5, 0.4}, {1, 0}, {0, 1}, {3, 1}};
 const double radius_x = 1, radius_y = 1.5, radius_z = 2;
 
 std::vector<PrintedTriangle> printed_mesh(const Shape& shape) {
-    return scenetest::nff_triangles(scenetest::scene_text(SceneFormat::nff, [&] {
-        const Vec4 origin{0, 0, 0, 1};
-        scenelib::set_mesh_resolution(4, 3);
-        scenelib::write_superquadric(&origin, radius_x, radius_y, radius_z, shape.lat_exponent,
-                                     shape.lon_exponent);
-        scenelib::set_mesh_resolution(4, 4);
-    }));
+    const Vec4 origin{0, 0, 0, 1};
+    return scenetest::text_and_mesh(
+        scenetest::nff_triangles(scenetest::scene_text(
+            SceneFormat::nff,
+            [&] {
+                scenelib::set_mesh_resolution(4, 3);
+                scenelib::write_superquadric(&origin, radius_x, radius_y, radius_z,
+                                             shape.lat_exponent, shape.lon_exponent);
+                scenelib::set_mesh_resolution(4, 4);
+            })),
+        scenelib::superquadric_mesh(origin, radius_x, radius_y, radius_z, shape.lat_exponent,
+                                    shape.lon_exponent, 4, 3));
 }
 
 // (|a|^(2/e) + |b|^(2/e))^(e/2), the largest of |a| and |b| for e = 0.

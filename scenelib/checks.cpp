@@ -1,0 +1,122 @@
+// The checks of the writer object's calls.
+#include "scenelib/checks.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace scenelib {
+
+namespace {
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string vector(const Vec4& v) {
+    return "(" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ")";
+}
+
+bool finite_xyz(const Vec4& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+double length(const Vec4& v) { return std::sqrt((v.x * v.x + v.y * v.y) + v.z * v.z); }
+
+Vec4 cross(const Vec4& a, const Vec4& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0};
+}
+
+}  // namespace
+
+void Checks::fail(const std::string& fault) const { throw SceneError(call_ + (": " + fault)); }
+
+const Checks& Checks::finite(const char* what, const Vec4& v) const {
+    if (!finite_xyz(v)) fail(std::string(what) + " " + vector(v) + " is not finite");
+    return *this;
+}
+
+const Checks& Checks::finite_with_w(const char* what, const Vec4& v) const {
+    finite(what, v);
+    if (!std::isfinite(v.w))
+        fail(std::string(what) + "'s radius " + number(v.w) + " is not finite");
+    return *this;
+}
+
+const Checks& Checks::finite(const char* what, double value) const {
+    if (!std::isfinite(value)) fail(std::string(what) + " " + number(value) + " is not finite");
+    return *this;
+}
+
+const Checks& Checks::positive(const char* what, double value) const {
+    finite(what, value);
+    if (!(value > 0.0)) fail(std::string(what) + " " + number(value) + " is not positive");
+    return *this;
+}
+
+const Checks& Checks::not_negative(const char* what, double value) const {
+    finite(what, value);
+    if (value < 0.0) fail(std::string(what) + " " + number(value) + " is negative");
+    return *this;
+}
+
+const Checks& Checks::not_zero(const char* what, const Vec4& v) const {
+    finite(what, v);
+    // The torus mesh's own limit for an axis it can turn onto.
+    if (length(v) < 1e-8) fail(std::string(what) + " " + vector(v) + " is zero");
+    return *this;
+}
+
+void check_viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, double angle, double aspect,
+                     double hither, int x_res, int y_res) {
+    const Checks check("viewpoint");
+    check.finite("from", from).finite("at", at).finite("up", up).finite("hither", hither);
+    check.finite("angle", angle).positive("aspect", aspect);
+    const Vec4 view{at.x - from.x, at.y - from.y, at.z - from.z, 0.0};
+    if (length(view) == 0.0) check.fail("from and at are the same point " + vector(from));
+    if (length(up) == 0.0) check.fail("up is zero");
+    // Parallel to within what the camera's cross products can resolve.
+    if (length(cross(up, view)) <= 1e-9 * length(up) * length(view))
+        check.fail("up is parallel to the view direction");
+    if (!(angle > 0.0 && angle < 180.0))
+        check.fail("angle " + number(angle) + " is not between 0 and 180 degrees");
+    if (x_res < 1 || y_res < 1) {
+        check.fail("resolution " + std::to_string(x_res) + " by " + std::to_string(y_res) +
+                   " is not positive");
+    }
+}
+
+void check_surface(const Vec4& color, double ambient, double diffuse, double reflection,
+                   double specular, double highlight_angle, double transmission, double ior) {
+    const Checks check("surface");
+    check.finite("color", color).finite("ambient", ambient).finite("diffuse", diffuse);
+    check.finite("reflection", reflection).finite("specular", specular);
+    check.finite("highlight_angle", highlight_angle).finite("transmission", transmission);
+    check.positive("ior", ior);
+}
+
+void check_cone(const char* call, const Vec4& base, const Vec4& apex) {
+    const Checks check(call);
+    check.finite_with_w("base", base).finite_with_w("apex", apex);
+    if (base.x == apex.x && base.y == apex.y && base.z == apex.z)
+        check.fail("base and apex are the same point " + vector(base));
+    if (base.w == 0.0 && apex.w == 0.0) check.fail("both radii are 0");
+}
+
+void check_torus(const char* call, const Vec4& center, const Vec4& normal, double major_radius,
+                 double minor_radius) {
+    const Checks check(call);
+    check.finite("center", center).not_zero("normal", normal);
+    check.positive("major_radius", major_radius).positive("minor_radius", minor_radius);
+}
+
+void check_superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                        double lat_exponent, double lon_exponent) {
+    const Checks check("superquadric");
+    check.finite("center", center).positive("radius_x", radius_x);
+    check.positive("radius_y", radius_y).positive("radius_z", radius_z);
+    check.not_negative("lat_exponent", lat_exponent).not_negative("lon_exponent", lon_exponent);
+}
+
+}  // namespace scenelib

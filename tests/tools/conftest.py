@@ -1,0 +1,136 @@
+"""Shared pieces of scenelib-gallery's tests.
+
+ctest runs them with the gallery of the build tree in GALLERY, its module's
+folder in GALLERY_MODULE_DIR and the programs it draws with in the
+environment (see CMakeLists.txt).
+"""
+import html.parser
+import os
+import shutil
+import subprocess
+import zlib
+from pathlib import Path
+
+import pytest
+
+
+def environment_path(variable):
+    value = os.environ.get(variable)
+    if not value:
+        pytest.fail(f"{variable} is not set: run these tests through ctest")
+    return value
+
+
+def require_readers():
+    """Fails (or, under SCENELIB_SKIP_RENDERERS=1, skips) without the
+    readers that make test installs, as the renderer tests do."""
+    missing = [f"{program} (Debian package {package})"
+               for program, package in (("povray", "povray"), ("tachyon", "tachyon"),
+                                        ("chromium", "chromium"))
+               if not shutil.which(program)]
+    page = Path(environment_path("SCENELIB_SOURCE_DIR")) / "examples/x3d"
+    if not (page / "node_modules/x_ite/dist/x_ite.min.js").is_file():
+        missing.append(f"X_ITE (npm ci in {page})")
+    if not missing:
+        return
+    message = "not installed: " + ", ".join(missing)
+    if os.environ.get("SCENELIB_SKIP_RENDERERS") == "1":
+        pytest.skip(message + " (SCENELIB_SKIP_RENDERERS=1)")
+    pytest.fail(message + ", or set SCENELIB_SKIP_RENDERERS=1 to skip the renderer checks")
+
+
+def run_gallery(out_dir, *args, env=None, check=True):
+    """scenelib-gallery -o out_dir ARGS, quietly; its CompletedProcess."""
+    command = [environment_path("GALLERY_PYTHON"), environment_path("GALLERY"),
+               "-o", str(out_dir), "--quiet", *args]
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
+    if check and done.returncode != 0:
+        pytest.fail(f"{command} ended with {done.returncode}: {done.stderr}")
+    return done
+
+
+class Tables(html.parser.HTMLParser):
+    """The tables of a page by id, each a list of rows of cell texts (the
+    header row left out), and the items of its lists by id."""
+
+    def __init__(self, text):
+        super().__init__()
+        self.tables, self.lists, self.paragraphs = {}, {}, {}
+        self.table = self.list = self.paragraph = None
+        self.row, self.text = None, None
+        self.feed(text)
+
+    def handle_starttag(self, tag, attrs):
+        ident = dict(attrs).get("id")
+        if tag == "table":
+            self.table = self.tables.setdefault(ident, [])
+        elif tag == "ul":
+            self.list = self.lists.setdefault(ident, [])
+        elif tag == "p" and ident:
+            self.paragraph, self.text = ident, ""
+        elif tag == "tr" and self.table is not None:
+            self.row = []
+        elif tag in ("td", "li"):
+            self.text = ""
+
+    def handle_endtag(self, tag):
+        if tag == "table":
+            self.table = None
+        elif tag == "ul":
+            self.list = None
+        elif tag == "p" and self.paragraph:
+            self.paragraphs[self.paragraph], self.paragraph = self.text, None
+        elif tag == "td" and self.row is not None:
+            self.row.append(self.text)
+        elif tag == "tr" and self.row:
+            self.table.append(self.row)
+            self.row = None
+        elif tag == "li" and self.list is not None:
+            self.list.append(self.text)
+
+    def handle_data(self, data):
+        if self.text is not None:
+            self.text += data
+
+
+def gallery_tables(out_dir):
+    return Tables((Path(out_dir) / "gallery.html").read_text(encoding="utf-8"))
+
+
+def rows_by_name(table):
+    """Rows of the times or agreement table by "FORMAT READER"."""
+    return {f"{row[0]} {row[1]}": row for row in table}
+
+
+def png_pixels(path):
+    """(width, height, RGB bytes) of an 8-bit RGB PNG whose rows are stored
+    unfiltered or as differences from the row above, as the gallery writes
+    them."""
+    data = Path(path).read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file"
+    at, idat = 8, b""
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[:4], "big"), int.from_bytes(body[4:8], "big")
+            assert body[8:10] == b"\x08\x02", f"{path} is not 8-bit RGB"
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    previous, pixels = bytes(stride), b""
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)]
+        assert kind in (0, 2), f"{path}: row {y} has filter {kind}"
+        if kind == 2:
+            row = bytes((a + b) & 255 for a, b in zip(row, previous))
+        pixels += row
+        previous = row
+    return width, height, pixels
+
+
+def distinct_colours(pixels):
+    return len({pixels[i:i + 3] for i in range(0, len(pixels), 3)})
