@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -104,6 +105,18 @@ inline std::vector<PrintedTriangle> nff_triangles(const std::string& text) {
         t.normal[i % 3] = scenelib::Vec4{number_of(n[3]), number_of(n[4]), number_of(n[5]), 0};
     }
     return triangles;
+}
+
+// Whether two lists hold the same triangles, bit for bit.
+inline bool same_triangles(const std::vector<PrintedTriangle>& a,
+                           const std::vector<PrintedTriangle>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            if (std::memcmp(&a[i].corner[k], &b[i].corner[k], sizeof(scenelib::Vec4)) != 0 ||
+                std::memcmp(&a[i].normal[k], &b[i].normal[k], sizeof(scenelib::Vec4)) != 0)
+                return false;
+    return true;
 }
 
 // The triangles of a Mesh with its exact doubles.

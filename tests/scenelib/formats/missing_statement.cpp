@@ -8,8 +8,8 @@ namespace {
 
 class Forgetful final : public Format {
 public:
-    static constexpr FormatDescription description{
-        SceneFormat::none, "forgetful", native::polygon | native::sphere, nullptr};
+    static constexpr FormatDescription description{SceneFormat::none, "forgetful",
+                                                   native::polygon | native::sphere, nullptr};
     Forgetful() : Format(description) {}
 
     void viewpoint(Output&, Camera&) const override {}

@@ -624,16 +624,6 @@ std::vector<PrintedTriangle> pbrt_triangles(const std::string& text) {
     return triangles;
 }
 
-bool same_triangles(const std::vector<PrintedTriangle>& a, const std::vector<PrintedTriangle>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            if (std::memcmp(&a[i].corner[k], &b[i].corner[k], sizeof(Vec4)) != 0 ||
-                std::memcmp(&a[i].normal[k], &b[i].normal[k], sizeof(Vec4)) != 0)
-                return false;
-    return true;
-}
-
 // What pbrt has no shape for is the library's mesh, one trianglemesh of
 // shared corners: the same text as the mesh call's, and in it the same
 // triangles (corners, normals, winding) as the NFF text of that call has.
@@ -684,8 +674,8 @@ TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
         EXPECT_EQ(pbrt, pbrt_text(c.mesh, "txt001"));
         const std::vector<PrintedTriangle> triangles = pbrt_triangles(pbrt);
         EXPECT_EQ(triangles.size(), c.triangles);
-        EXPECT_TRUE(same_triangles(triangles,
-                                   scenetest::nff_triangles(scene_text(SceneFormat::nff, c.mesh))));
+        EXPECT_TRUE(scenetest::same_triangles(
+            triangles, scenetest::nff_triangles(scene_text(SceneFormat::nff, c.mesh))));
         EXPECT_EQ(scenetest::count_of(pbrt,
                                       "AttributeBegin\n  NamedMaterial \"txt001\"\n"
                                       "  Shape \"trianglemesh\""),

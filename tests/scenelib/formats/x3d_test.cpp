@@ -451,17 +451,6 @@ std::vector<scenetest::PrintedTriangle> x3d_triangles(const std::string& text) {
     return triangles;
 }
 
-bool same_triangles(const std::vector<scenetest::PrintedTriangle>& a,
-                    const std::vector<scenetest::PrintedTriangle>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            if (std::memcmp(&a[i].corner[k], &b[i].corner[k], sizeof(Vec4)) != 0 ||
-                std::memcmp(&a[i].normal[k], &b[i].normal[k], sizeof(Vec4)) != 0)
-                return false;
-    return true;
-}
-
 // A cone of two different non-zero radii has no node: the mesh of
 // write_cone_mesh stands for it, as for any cone asked to be approximated,
 // as one triangle set.
@@ -532,7 +521,7 @@ TEST(X3d, MeshesAreTriangleSetsThatKeepTheirOrder) {
         EXPECT_EQ(count_of(text, "IndexedTriangleSet { index ["), 1u);
         const auto triangles = x3d_triangles(text);
         EXPECT_EQ(triangles.size(), c.patches);
-        EXPECT_TRUE(same_triangles(
+        EXPECT_TRUE(scenetest::same_triangles(
             triangles, scenetest::nff_triangles(scene_text(SceneFormat::nff, c.write))));
     }
     scenelib::set_mesh_resolution(4, 4);
