@@ -162,7 +162,7 @@ void write_call_seeds() {
     const std::string target = "writer_calls_fuzzer";
     for (int code = 0; code < scenelib::format_count(); ++code) {
         Encoder e;
-        e.format(format_pick(code));
+        e.format_code(code);
         every_writer(e);
         e.op(op_set_surface_name).byte(5).byte('f').byte('l').byte('o').byte('o').byte('r');
         every_writer(e);

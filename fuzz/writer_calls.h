@@ -61,19 +61,20 @@ enum Op : std::uint8_t {
 };
 
 // The codes op_set_format passes, by the low four bits of its byte; 15
-// reads a short instead.  Every code of the library's table of formats is
-// here (the fuzzer checks that it is when it starts), and a few it does not
-// know; 259 and -32765 have the low byte of Polyray.  A format added later
-// takes the place of a short read at the end, so that the other picks of
-// the committed inputs keep their meaning.
+// reads a short instead, which reaches every code, the formats added after
+// these included.  The first nine formats of the library's table and a few
+// codes it does not know are here; 259 and -32765 have the low byte of
+// Polyray.  The picks keep their meaning for the committed inputs.
 constexpr std::int16_t format_codes[15] = {0, 1,  2,      3,     4,   5,      6, 7,
                                            8, -1, -32768, 32767, 259, -32765, 9};
+constexpr int short_pick = 15;
 
-// The low four bits that select code, or -1 when no byte selects it.
+// The low four bits that select code: its own pick, or the one that reads
+// the code as a short.
 inline int format_pick(int code) {
     for (int pick = 0; pick < 15; ++pick)
         if (format_codes[pick] == code) return pick;
-    return -1;
+    return short_pick;
 }
 
 // The resolution a byte asks for: -6 to 17, the values above 16 clamped,
@@ -173,6 +174,12 @@ public:
     // Mode 0: the corners one by one.
     Encoder& corners_given() { return byte(0); }
     Encoder& format(int code_index) { return op(op_set_format).byte(code_index); }
+    // op_set_format of any code, through its own pick or a short.
+    Encoder& format_code(int code) {
+        const int pick = format_pick(code);
+        format(pick);
+        return pick == short_pick ? short_value(static_cast<std::int16_t>(code)) : *this;
+    }
     Encoder& resolution(int u, int v) {
         return op(op_set_resolution)
             .byte(static_cast<std::uint8_t>(u + 6))

@@ -709,15 +709,6 @@ void run(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    for (int code = 0; code < scenelib::format_count(); ++code) {
-        if (format_pick(code) < 0) {
-            std::fprintf(stderr,
-                         "writer_calls_fuzzer: format %d (%s) is not among format_codes "
-                         "in fuzz/writer_calls.h, so no input can select it\n",
-                         code, scenelib::format_name(static_cast<SceneFormat>(code)));
-            std::abort();
-        }
-    }
     redirect_stdout();
     return 0;
 }
