@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
             showcase::write_meshes_only(scene);
         else
             showcase::write_showcase(scene);
+        // The end of the scene, where glb writes its whole file; a writer
+        // left to finish itself could not report a failure.
+        scene.finish();
     } catch (const SceneError& error) {
         std::fprintf(stderr, "scenedemo: %s\n", error.what());
         return 1;
