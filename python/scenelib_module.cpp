@@ -1,8 +1,10 @@
 // The Python module scenelib: scenelib::SceneWriter for Python scripts.
 //
 // A Python SceneWriter owns its stream: an in-memory one (text() returns
-// what has been written) or a file it opens at a path and closes in close()
-// or at the end of a with block.  Vectors are any sequence of three numbers;
+// what has been written, data() its bytes; a binary format's only after
+// close()) or a file it opens at a path and closes in close() or at the end
+// of a with block.  close() ends the scene (finish()), where glb writes its
+// whole file.  Vectors are any sequence of three numbers;
 // the radii and the intensity that the C++ records keep in their fourth place
 // are keywords of their own.  Every argument is converted before the C++
 // call, so a bad argument, like a SceneError, leaves the text as it was.
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -156,6 +159,10 @@ SceneFormat to_format(const FormatArg& arg) {
     throw py::error_already_set();
 }
 
+// The formats whose scene is bytes rather than text, written whole when
+// the scene ends.
+bool binary(SceneFormat format) { return format == SceneFormat::glb; }
+
 // The Python SceneWriter: a C++ writer on a stream of its own.
 class Writer {
 public:
@@ -191,14 +198,40 @@ public:
             throw py::value_error(
                 "text() is for a SceneWriter without a path; this one writes to " +
                 path_->string());
+        if (binary(current_format()))
+            throw py::value_error(std::string("text() is for the text formats: a ") +
+                                  scenelib::format_name(current_format()) +
+                                  " scene is bytes, which data() returns after close()");
         if (stream_ == nullptr) return py::str(text_);
         std::fflush(stream_);  // brings buffer_ and size_ up to date
         return py::str(buffer_, size_);
     }
 
+    py::bytes data() {
+        if (path_)
+            throw py::value_error(
+                "data() is for a SceneWriter without a path; this one writes to " +
+                path_->string());
+        if (stream_ == nullptr) return py::bytes(text_);
+        if (binary(current_format()))
+            throw py::value_error(std::string("a ") + scenelib::format_name(current_format()) +
+                                  " scene is written whole when it ends: call data() after "
+                                  "close()");
+        std::fflush(stream_);
+        return py::bytes(buffer_, size_);
+    }
+
     void close() {
         if (stream_ == nullptr) return;
         closed_format_ = writer_->format();
+        // The scene's end, where a binary format writes its file; its
+        // failure is raised once the stream is closed.
+        std::exception_ptr unfinished;
+        try {
+            writer_->finish();
+        } catch (const SceneError&) {
+            unfinished = std::current_exception();
+        }
         writer_.reset();
         std::FILE* stream = stream_;
         stream_ = nullptr;
@@ -207,6 +240,7 @@ public:
             text_.assign(buffer_, size_);
             std::free(buffer_);
             buffer_ = nullptr;
+            if (unfinished) std::rethrow_exception(unfinished);
             return;
         }
         // The C++ writer ignores the results of its writes: the stream's
@@ -216,6 +250,7 @@ public:
         if (std::fflush(stream) != 0 || std::ferror(stream)) error = errno != 0 ? errno : EIO;
         errno = 0;
         if (std::fclose(stream) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+        if (unfinished) std::rethrow_exception(unfinished);
         if (error != 0) raise_os_error(error, *path_);
     }
 
@@ -230,6 +265,8 @@ public:
     const std::optional<std::filesystem::path>& path() const { return path_; }
 
 private:
+    SceneFormat current_format() const { return writer_ ? writer_->format() : closed_format_; }
+
     // Closes the stream without a word: for a writer dropped unclosed or
     // one whose construction failed.
     void discard() {
@@ -268,7 +305,7 @@ const char* const writer_doc = R"(One scene in one format.
 SceneWriter(format, path=None)
 
 format: a format name (see format_names()) or a SceneFormat.
-path:   None to collect the text in memory (see text()), or the file to
+path:   None to collect the text in memory (see text() and data()), or the file to
         write; the writer opens it at once and closes it in close() or at
         the end of a with block.
 
@@ -304,10 +341,16 @@ PYBIND11_MODULE(scenelib, m) {
         .def(py::init<const FormatArg&, std::optional<std::filesystem::path>>(), arg("format"),
              py::kw_only(), arg("path") = py::none())
         .def("text", &Writer::text,
-             "The text written so far (also after close()); only for a writer without a path.")
+             "The text written so far (also after close()); only for a writer without a path,\n"
+             "in a text format (a glb scene is bytes: see data()).")
+        .def("data", &Writer::data,
+             "The bytes written so far (also after close()); only for a writer without a path.\n"
+             "A glb scene is written whole when it ends: its bytes come after close().")
         .def("close", &Writer::close,
-             "Closes the writer, and its file if it has a path (an OSError if the text did not\n"
-             "all arrive).  Closing again does nothing; any other call raises ValueError.")
+             "Ends the scene (where glb writes its whole file) and closes the writer, and its\n"
+             "file if it has a path (a SceneError if the scene could not be written, an OSError\n"
+             "if the text did not all arrive).  Closing again does nothing; any other call\n"
+             "raises ValueError.")
         .def_property_readonly("closed", &Writer::closed, "True once close() has run.")
         .def_property_readonly("path", &Writer::path, "The file written, or None.")
         .def("__enter__", [](Writer& self) -> Writer& { return self; })
