@@ -2,7 +2,6 @@
 // its two lights, and each mesh with the triangles the file holds.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "examples/gltf/gltf_test.h"
@@ -14,9 +13,13 @@ namespace {
 // The number after "label:" at the start of a line of assimp's summary, or
 // -1 without one.
 long summary_count(const std::string& text, const std::string& label) {
-    std::smatch match;
-    if (!std::regex_search(text, match, std::regex("(^|\n)" + label + ": *([0-9]+)"))) return -1;
-    return std::stol(match[2]);
+    const std::string line_start = "\n" + label + ":";
+    const std::size_t at = ("\n" + text).find(line_start);
+    if (at == std::string::npos) return -1;
+    std::size_t digits = at + line_start.size() - 1;
+    while (digits < text.size() && text[digits] == ' ') ++digits;
+    if (digits >= text.size() || text[digits] < '0' || text[digits] > '9') return -1;
+    return std::stol(text.substr(digits));
 }
 
 TEST(GlbAssimp, ListsTheShowcasesCameraLightsAndMeshes) {
