@@ -119,15 +119,13 @@ void print_summary(const bench::RunCollector& runs) {
         per_patch("superquadric_64x64/glb"), "polyray", polyray,
         per_patch("superquadric_64x64/polyray"));
     std::printf("glb over Polyray: %s times the patches a second\n", ratio(glb, polyray).c_str());
-    // Seconds a patch: glb's whole time, the arithmetic, the file's write.
-    if (glb > 0.0 && none > 0.0 && copy > 0.0) {
-        const double total = 1.0 / glb, arithmetic = 1.0 / none, write = 1.0 / copy;
-        std::printf(
-            "glb's time: %.0f %% the mesh arithmetic (format none), %.0f %% writing the finished "
-            "file (one fwrite), %.0f %% keeping the corners and indices and the JSON\n",
-            100.0 * arithmetic / total, 100.0 * write / total,
-            100.0 * (total - arithmetic - write) / total);
-    }
+    // The format none runs the same mesh and the shared polygon pass on each
+    // patch and writes nothing: the library's figure for the mesh alone.
+    std::printf("the format none over Polyray: %s; glb over none: %s\n",
+                ratio(none, polyray).c_str(), ratio(glb, none).c_str());
+    if (glb > 0.0 && copy > 0.0)
+        std::printf("writing the finished file (one fwrite) takes %.1f %% of glb's time\n",
+                    100.0 * glb / copy);
 }
 
 }  // namespace

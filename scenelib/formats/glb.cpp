@@ -143,15 +143,33 @@ struct View {
 
 // Corners stored lately, by a hash of their bytes: a corner met again in
 // the same run is shared instead of stored twice.  A miss only stores a
-// corner twice.
-constexpr unsigned recent_bits = 16;
+// corner twice.  Each slot keeps more of the hash beside the corner's place,
+// so that a corner seen for the first time is known new without a look at
+// the stored corner the slot names.
+constexpr unsigned recent_bits = 15;
 
-std::uint32_t corner_hash(const Corner& c) {
-    std::uint64_t w[3];
+struct RecentSlot {
+    std::uint32_t at;  // 1 + the corner's place; 0 for none
+    std::uint32_t check;
+};
+
+// Word by word: the corner's floats were just stored one by one, and
+// reading them back as wider words would wait for the stores.
+std::uint64_t corner_hash(const Corner& c) {
+    std::uint32_t w[6];
     std::memcpy(w, &c, sizeof w);
-    const std::uint64_t h =
-        (w[0] * 0x9E3779B97F4A7C15u) ^ (w[1] * 0xC2B2AE3D27D4EB4Fu) ^ (w[2] * 0x165667B19E3779F9u);
-    return static_cast<std::uint32_t>(h >> (64 - recent_bits));
+    return ((w[0] * 0x9E3779B97F4A7C15u + w[1] * 0xC2B2AE3D27D4EB4Fu) +
+            (w[2] * 0x165667B19E3779F9u + w[3] * 0x27D4EB2F165667C5u)) +
+           (w[4] * 0x85EBCA77C2B2AE63u + w[5] * 0xFF51AFD7ED558CCDu);
+}
+
+// The same bytes, compared word by word for the same reason.
+bool same_corner(const Corner& a, const Corner& b) {
+    std::uint32_t x[6], y[6];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]) | (x[4] ^ y[4]) |
+            (x[5] ^ y[5])) == 0;
 }
 
 class Scene final : public FormatState {
@@ -173,8 +191,8 @@ public:
     bool run_open = false;
     BlockStore<Corner, 14> corners;
     BlockStore<std::uint32_t, 16> indices;
-    // 1 + the place of a recently stored corner, by its hash; 0 for none.
-    std::unique_ptr<std::uint32_t[]> recent;
+    // Recently stored corners, by their hash.
+    std::unique_ptr<RecentSlot[]> recent;
     // A polygon's corners and normals, for the fan.
     std::vector<Vec4> polygon_corners, polygon_normals;
     // Set once the file has begun to go out, so that a second finish after
@@ -212,6 +230,8 @@ float linear_colour(double value) {
 }
 
 double dot(const Vec4& a, const Vec4& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+
+Vec4 direction(double x, double y, double z) { return Vec4{x, y, z, 0.0}; }
 
 // Makes room in the stores for corners and indices more, or refuses the
 // call when the file would pass the limit.
@@ -298,15 +318,17 @@ void store_corner(Scene& s, Primitive& p, const Corner& c) {
 // The corner's index in the primitive: a recent equal corner of the same
 // primitive, or the corner stored now.
 std::uint32_t shared_corner(Scene& s, Primitive& p, const Corner& c) {
-    const std::uint32_t slot = corner_hash(c);
-    const std::uint64_t kept = s.recent[slot];
-    if (kept > p.first_corner && kept <= s.corners.size() &&
-        std::memcmp(&s.corners[kept - 1], &c, sizeof c) == 0)
-        return static_cast<std::uint32_t>(kept - 1 - p.first_corner);
-    const std::uint64_t at = s.corners.size();
-    store_corner(s, p, c);
-    s.recent[slot] = static_cast<std::uint32_t>(at + 1);
-    return static_cast<std::uint32_t>(at - p.first_corner);
+    const std::uint64_t hash = corner_hash(c);
+    RecentSlot& slot = s.recent[hash >> (64 - recent_bits)];
+    const auto check = static_cast<std::uint32_t>(hash);
+    std::uint64_t kept = slot.at;
+    if (!(slot.check == check && kept > p.first_corner && kept <= s.corners.size() &&
+          same_corner(s.corners[kept - 1], c))) {
+        kept = s.corners.size() + 1;
+        store_corner(s, p, c);
+        slot = RecentSlot{static_cast<std::uint32_t>(kept), check};
+    }
+    return static_cast<std::uint32_t>(kept - 1 - p.first_corner);
 }
 
 void put_position(float* to, const Vec4& p) {
@@ -371,7 +393,10 @@ void add_triangle(Scene& s, Primitive& p, const Vec4& va, const Vec4& vb, const 
             vec_normalize(&own);
             own_ready = true;
         }
-        put_normal(corners[k]->normal, own);
+        // The area of floats apart squares to a normal double, so own has a
+        // direction; the stand-in only keeps the normal defined.
+        if (!put_normal(corners[k]->normal, own))
+            put_normal(corners[k]->normal, direction(0, 0, 1));
     }
     const bool reversed = dot(f, normal_sum(a, b, c)) < 0.0;
     const std::uint32_t ia = shared_corner(s, p, a);
@@ -389,7 +414,7 @@ void add_fan(Output& out, Scene& s, int n, const Vec4* vertices, const Vec4* nor
     const std::uint64_t triangles = static_cast<std::uint64_t>(n - 2);
     make_room(out, s, 3 * triangles, 3 * triangles);
     if (!s.recent) {
-        s.recent.reset(new (std::nothrow) std::uint32_t[std::size_t{1} << recent_bits]());
+        s.recent.reset(new (std::nothrow) RecentSlot[std::size_t{1} << recent_bits]());
         if (!s.recent) out_of_memory(out);
     }
     Primitive& p = open_primitive(out, s, current_material(out, s), true);
@@ -731,8 +756,6 @@ void rotation_quaternion(const double (&R)[3][3], double (&q)[4]) {
     q[2] = sign * z / length + 0.0;
     q[3] = sign * w / length + 0.0;
 }
-
-Vec4 direction(double x, double y, double z) { return Vec4{x, y, z, 0.0}; }
 
 // The camera looks down its node's -z with +y up: the rotation whose
 // columns are right, up and back.  An up along the line of sight (or of
