@@ -26,6 +26,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -206,7 +207,10 @@ Scene& scene(Output& out) { return *static_cast<Scene*>(out.state()); }
     out.fail_on_stderr("Failed to allocate the glb scene's data\n");
 }
 
-bool finite_float(double value) { return std::isfinite(static_cast<float>(value)); }
+// Within the range of a float, where converting to one is defined.
+bool finite_float(double value) {
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
 
 bool finite_point(const Vec4& p) {
     return finite_float(p.x) && finite_float(p.y) && finite_float(p.z);
@@ -337,14 +341,19 @@ void put_position(float* to, const Vec4& p) {
     to[2] = static_cast<float>(p.z);
 }
 
-// n made unit, or false when it has no direction.
+// n (finite) made unit, or false when it has no direction.
 bool put_normal(float* to, const Vec4& n) {
     double x = n.x, y = n.y, z = n.z;
-    const double squared = (x * x + y * y) + z * z;
-    if (!(squared > 0.0)) return false;
-    // The library's own normals are unit already; the caller's need not be.
-    if (std::fabs(squared - 1.0) > 1e-12) {
-        const double length = std::sqrt(squared);
+    // The library's own normals are unit already; the caller's need not be,
+    // and are scaled by their largest component first, so that squaring
+    // them neither overflows nor underflows.
+    if (std::fabs(((x * x + y * y) + z * z) - 1.0) > 1e-12) {
+        const double largest = std::fmax(std::fmax(std::fabs(x), std::fabs(y)), std::fabs(z));
+        if (!(largest > 0.0)) return false;
+        x /= largest;
+        y /= largest;
+        z /= largest;
+        const double length = std::sqrt((x * x + y * y) + z * z);
         x /= length;
         y /= length;
         z /= length;
@@ -843,7 +852,7 @@ public:
 
     // The last viewpoint is the camera.
     void viewpoint(Output& out, Camera& c) const override {
-        if (!finite_point(c.from) || !finite_point(c.at) || !finite_direction(c.up) ||
+        if (!finite_point(c.from) || !finite_point(c.at) || !finite_point(c.up) ||
             !std::isfinite(c.angle) || !finite_float(c.aspect) || !finite_float(c.hither))
             out.fail("glb: the viewpoint has a number that is not finite\n");
         if (!(c.angle > 0.0 && c.angle < 180.0))
@@ -897,6 +906,9 @@ public:
                                  s.transmission, s.ior};
         for (const double v : values)
             if (!std::isfinite(v)) out.fail("glb: the surface has a number that is not finite\n");
+        // The others are held to [0, 1].
+        if (!finite_float(s.ior))
+            out.fail("glb: the surface's ior %g is not finite as a 32-bit float\n", s.ior);
         Scene& state = scene(out);
         try {
             state.materials.push_back(surface_material(s));

@@ -664,11 +664,13 @@ TEST(GlbGeometry, ABoxIsSixFlatFaces) {
     EXPECT_EQ(file.json.at("accessors").at(0).at("max"), json::array({1, 2, 3}));
 }
 
-// Normals are made unit, a normal without direction is the triangle's own,
-// and a triangle wound against its normals is turned to face them.
+// Normals are made unit (also those whose squares pass a double's range),
+// a normal without direction is the triangle's own, and a triangle wound
+// against its normals is turned to face them.
 TEST(GlbGeometry, NormalsAreUnitAndTrianglesFaceThem) {
     const GlbFile file = glb([](SceneWriter& w) {
-        w.patch(small_triangle, {{0, -2, 0, 0}, {0, -0.5, 0, 0}, {0, 0, 0, 0}});
+        w.patch(small_triangle, {{0, -2, 0, 0}, {0, -1e200, 0, 0}, {0, 0, 0, 0}});
+        w.patch(small_triangle, {{0, -1e-200, 0, 0}, {0, -0.5, 0, 0}, {0, -1, 0, 0}});
         w.patch(small_triangle, {{0, 1, 0, 0}, {0, 1, 0, 0}, {0, 1, 0, 0}});
         // A triangle of no area.
         w.patch({{0, 0, 0, 1}, {1, 1, 1, 1}, {2, 2, 2, 1}}, facing_down_y);
@@ -678,7 +680,8 @@ TEST(GlbGeometry, NormalsAreUnitAndTrianglesFaceThem) {
               (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}}));
     EXPECT_EQ(p.normals, (std::vector<Xyz>{
                              {0, -1, 0}, {0, -1, 0}, {0, -1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}));
-    EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+    // The second patch's corners are the first's, made unit alike.
+    EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 1, 2, 3, 4, 5}));
 }
 
 // A patch of more corners is a fan; fewer than three write nothing.
@@ -843,6 +846,16 @@ INSTANTIATE_TEST_SUITE_P(
                     w.surface({1, 1, 1, 0}, 0, 1, 0, 0, 0, 0, nan);
                 },
                 "glb: the surface has a number that is not finite"},
+        Refused{"surface_ior_beyond_a_float",
+                [](SceneWriter& w) {
+                    w.surface({1, 1, 1, 0}, 0, 1, 0, 0, 0, 0.5, 1e300);
+                },
+                "glb: the surface's ior 1e+300 is not finite as a 32-bit float"},
+        Refused{"viewpoint_up_beyond_a_float",
+                [](SceneWriter& w) {
+                    w.viewpoint({0, 0, 5, 1}, {0, 0, 0, 1}, {0, 1e39, 0, 0}, 45, 1, 0.1, 8, 8);
+                },
+                "glb: the viewpoint has a number that is not finite"},
         Refused{"patch_corner_beyond_a_float",
                 [](SceneWriter& w) {
                     w.patch({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, -1e39, 1}}, facing_down_y);
