@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
             showcase::write_meshes_only(scene);
         else
             showcase::write_showcase(scene);
-        // The end of the scene, which also flushes standard output and says
-        // whether all of it arrived.
+        // The end of the scene, where glb writes its whole file; a writer
+        // left to finish itself could not report a failure.
         scene.finish();
     } catch (const SceneError& error) {
         std::fprintf(stderr, "scenedemo: %s\n", error.what());

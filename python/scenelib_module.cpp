@@ -1,8 +1,10 @@
 // The Python module scenelib: scenelib::SceneWriter for Python scripts.
 //
 // A Python SceneWriter owns its stream: an in-memory one (text() returns
-// what has been written) or a file it opens at a path and closes in close()
-// or at the end of a with block.  Vectors are any sequence of three numbers;
+// what has been written, data() its bytes; a binary format's only after
+// close()) or a file at a path, which close() or the end of a with block
+// puts in place.  close() ends the scene (finish()), where glb writes its
+// whole file.  Vectors are any sequence of three numbers;
 // the radii and the intensity that the C++ records keep in their fourth place
 // are keywords of their own.  Every argument is converted before the C++
 // call, so a bad argument, like a SceneError, leaves the text as it was.
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -151,6 +154,10 @@ SceneFormat to_format(const FormatArg& arg) {
                          type_name_of(value));
 }
 
+// The formats whose scene is bytes rather than text, written whole when
+// the scene ends.
+bool binary(SceneFormat format) { return !scenelib::format_writes_text(format); }
+
 // The Python SceneWriter: a C++ writer to a path, or on an in-memory
 // stream of its own.
 class Writer {
@@ -195,9 +202,27 @@ public:
             throw py::value_error(
                 "text() is for a SceneWriter without a path; this one writes to " +
                 path_->string());
+        if (binary(current_format()))
+            throw py::value_error(std::string("text() is for the text formats: a ") +
+                                  scenelib::format_name(current_format()) +
+                                  " scene is bytes, which data() returns after close()");
         if (stream_ == nullptr) return py::str(text_);
         std::fflush(stream_);  // brings buffer_ and size_ up to date
         return py::str(buffer_, size_);
+    }
+
+    py::bytes data() {
+        if (path_)
+            throw py::value_error(
+                "data() is for a SceneWriter without a path; this one writes to " +
+                path_->string());
+        if (stream_ == nullptr) return py::bytes(text_);
+        if (binary(current_format()))
+            throw py::value_error(std::string("a ") + scenelib::format_name(current_format()) +
+                                  " scene is written whole when it ends: call data() after "
+                                  "close()");
+        std::fflush(stream_);
+        return py::bytes(buffer_, size_);
     }
 
     // Finishes the scene: a writer to a path puts its file in place only
@@ -240,6 +265,8 @@ public:
     const std::optional<std::filesystem::path>& path() const { return path_; }
 
 private:
+    SceneFormat current_format() const { return writer_ ? writer_->format() : closed_format_; }
+
     // An in-memory writer's text, kept for text() once it is closed.
     void keep_text() {
         if (stream_ == nullptr) return;
@@ -284,11 +311,11 @@ const char* const writer_doc = R"(One scene in one format.
 SceneWriter(format, *, path=None)
 
 format: a format name (see format_names()) or a SceneFormat.
-path:   None to collect the text in memory (see text()), or the file to
-        write.  The scene goes to a temporary file beside it, which close()
-        or the end of a with block puts in place; a with block that raises,
-        or a writer collected unclosed (a ResourceWarning), leaves the file
-        as it was.  A device or a pipe is written directly.
+path:   None to collect the scene in memory (see text() and data()), or the
+        file to write.  The scene goes to a temporary file beside it, which
+        close() or the end of a with block puts in place; a with block that
+        raises, or a writer collected unclosed (a ResourceWarning), leaves
+        the file as it was.  A device or a pipe is written directly.
 
 The surface counter starts at txt000 for each writer; the mesh resolution
 is 4 by 4 until set_mesh_resolution changes it.
@@ -341,11 +368,16 @@ PYBIND11_MODULE(scenelib, m) {
         .def(py::init<const FormatArg&, std::optional<std::filesystem::path>>(), arg("format"),
              py::kw_only(), arg("path") = py::none())
         .def("text", &Writer::text,
-             "The text written so far (also after close()); only for a writer without a path.")
+             "The text written so far (also after close()); only for a writer without a path,\n"
+             "in a text format (a glb scene is bytes: see data()).")
+        .def("data", &Writer::data,
+             "The bytes written so far (also after close()); only for a writer without a path.\n"
+             "A glb scene is written whole when it ends: its bytes come after close().")
         .def("close", &Writer::close,
-             "Finishes the scene and closes the writer: a writer with a path puts its file in\n"
-             "place only now (an OSError with the system's errno if the text did not all\n"
-             "arrive).  Closing again does nothing; any other call raises ValueError.")
+             "Finishes the scene (where glb writes its whole file) and closes the writer: a\n"
+             "writer with a path puts its file in place only now (an OSError with the system's\n"
+             "errno if the scene did not all arrive).  Closing again does nothing; any other\n"
+             "call raises ValueError.")
         .def_property_readonly("closed", &Writer::closed, "True once close() has run.")
         .def_property_readonly("path", &Writer::path, "The file written, or None.")
         .def("__enter__", [](Writer& self) -> Writer& { return self; })

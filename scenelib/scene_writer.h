@@ -71,7 +71,21 @@ enum class SceneFormat : std::int16_t {
     // Box, Cylinder and a Cone whose one end is a point natively, every
     // other primitive as triangle sets with normals.
     x3d = 9,
-    // Binary glTF 2.0 (.glb), written whole at the scene's end (finish).
+    // Binary glTF 2.0 (.glb), kept whole and written at the scene's end
+    // (finish(), write_end()): nothing reaches the stream before.  A root
+    // node turns the viewpoint's up onto glTF's +Y.  The last viewpoint is
+    // a perspective camera (yfov the angle in radians, aspectRatio, znear
+    // hither, which must be positive).  A point light of intensity i is
+    // i pi d^2 candela, d its distance to the look-at point, as in pbrt.  The
+    // background is the scene's extras.background.  A surface is a
+    // double-sided material of its generated name, its colours decoded from
+    // sRGB: base colour diffuse * colour, emissive ambient * colour,
+    // metallic reflection, roughness from the highlight angle (1 without a
+    // highlight), KHR_materials_specular's factor specular, and
+    // KHR_materials_transmission and _ior for transmission.  Every primitive
+    // is triangles, polygons flat; a mesh, or a run of patches and polygons
+    // of one surface, is one glTF mesh.  A number that is not finite as a
+    // float, or a file past 2^32 - 1 bytes, throws.  docs/glb.md has it all.
     glb = 10,
 };
 
@@ -83,6 +97,8 @@ const char* format_name(SceneFormat format);
 bool format_from_name(const char* name, SceneFormat* format);
 // The number of known formats: their codes run from 0 to one below it.
 int format_count();
+// Whether the format writes text (false for glb, whose scene is bytes).
+bool format_writes_text(SceneFormat format);
 
 // A white point light: position in x, y, z, intensity in the fourth place
 // (0 stands for 1, except in Rayshade, which writes it as stored).

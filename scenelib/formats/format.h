@@ -170,6 +170,9 @@ public:
     // can): each format that names surfaces says what its names may be.
     virtual std::string surface_name_fault(const std::string& /*name*/) const { return ""; }
 
+    // Whether the scene is text (every format but the binary ones).
+    virtual bool writes_text() const { return true; }
+
     // The state a format keeps until the end of a scene (null for a format
     // that writes each statement as it comes), and what it writes there.
     virtual std::unique_ptr<FormatState> open_scene() const { return nullptr; }

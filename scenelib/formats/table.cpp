@@ -70,6 +70,11 @@ bool format_from_name(const char* name, SceneFormat* format) {
 
 int format_count() { return table().count; }
 
+bool format_writes_text(SceneFormat format) {
+    const Format* found = find_format(static_cast<int>(format));
+    return found == nullptr || found->writes_text();
+}
+
 std::string identifier_fault(const std::string& name) {
     const auto letter = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';

@@ -94,7 +94,11 @@ TEST(Scenedemo, EveryTextFormatWritesTheShowcaseAndEndsCleanly) {
             const ProgramRun run = run_program(dir.path(), SCENEDEMO_EXE, args);
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.err, "");
-            EXPECT_TRUE(!run.out.empty() && run.out.back() == '\n');
+            // glb is bytes: its file opens with the container's magic.
+            if (format == "glb")
+                EXPECT_EQ(run.out.substr(0, 4), "glTF");
+            else
+                EXPECT_TRUE(!run.out.empty() && run.out.back() == '\n');
         }
     }
 }

@@ -22,7 +22,7 @@ def written(format_name, write, resolution=(4, 4)):
     scene.set_mesh_resolution(*resolution)
     write(scene)
     scene.close()
-    return scene.text()
+    return scene.data()
 
 
 SHAPES = [
@@ -46,7 +46,7 @@ def test_a_shapes_arrays_are_the_text_of_its_call(name, resolution, make, call, 
     assert mesh.positions.dtype == np.float64 and mesh.positions.shape == (corners, 3)
     assert mesh.normals.dtype == np.float64 and mesh.normals.shape == (corners, 3)
     assert mesh.triangles.dtype == np.uint32 and mesh.triangles.shape == (triangles, 3)
-    assert_same_text(written("nff", call, resolution), nff_of(mesh))
+    assert_same_text(written("nff", call, resolution).decode(), nff_of(mesh))
     # Written back, the mesh is the shape's own text in every format.
     for format_name in scenelib.format_names():
         assert written(format_name, lambda s: s.mesh(mesh)) == written(format_name, call, resolution)
@@ -67,7 +67,7 @@ SQUARE = (np.array([[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]], dtype=np.float3
 
 
 def test_a_users_mesh_from_numpy_arrays():
-    assert written("polyray", lambda s: s.mesh(*SQUARE)) == (
+    assert written("polyray", lambda s: s.mesh(*SQUARE)).decode() == (
         "object { patch <0, 0, 0>, <0, 0, 1>, <1, 0, 0>, <0, 0, 1>, <1, 1, 0>, <0, 0, 1> }\n"
         "object { patch <0, 0, 0>, <0, 0, 1>, <1, 1, 0>, <0, 0, 1>, <0, 1, 0>, <0, 0, 1> }\n")
     # Plain lists do as well as arrays.

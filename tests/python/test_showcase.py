@@ -1,8 +1,10 @@
 """The showcase written from Python is scenedemo's text, byte for byte."""
+import subprocess
+
 import pytest
 
 import scenelib
-from conftest import assert_same_text, output_of
+from conftest import assert_same_text
 from showcase import write_meshes_only, write_showcase
 
 SCENES = {"showcase": ([], write_showcase), "meshes": (["--meshes"], write_meshes_only)}
@@ -14,4 +16,10 @@ def test_scenedemo_text(scenedemo, format_name, scene):
     options, write = SCENES[scene]
     writer = scenelib.SceneWriter(format_name)
     write(writer)
-    assert_same_text(writer.text(), output_of([scenedemo, *options, format_name]))
+    writer.close()
+    expected = subprocess.run([scenedemo, *options, format_name], capture_output=True,
+                              check=True).stdout
+    if format_name == "glb":  # bytes, not text
+        assert writer.data() == expected
+    else:
+        assert_same_text(writer.text(), expected.decode())

@@ -54,7 +54,9 @@ def test_a_format_by_name_or_by_enum(format_name):
     ball(scene)
     other = scenelib.SceneWriter(by_enum)
     ball(other)
-    assert other.text() == scene.text()
+    scene.close()
+    other.close()
+    assert other.data() == scene.data()
 
 
 def test_set_format_switches_the_calls_after_it():

@@ -146,6 +146,7 @@ TEST_P(EveryFormat, WriterTextAndUpVectorsMatchTheModuleWideFunctions) {
         scenelib::set_output_format(format());
         ModuleWideScene module;
         module_ups = write_scene(module);
+        scenelib::write_end();
         module_text = capture.text();
         scenelib::set_surface_name(nullptr);
         scenelib::set_mesh_resolution(4, 4);
@@ -153,6 +154,7 @@ TEST_P(EveryFormat, WriterTextAndUpVectorsMatchTheModuleWideFunctions) {
     MemoryStream stream;
     SceneWriter writer(stream.file(), format());
     const std::vector<Vec4> writer_ups = write_scene(writer);
+    writer.finish();
 
     // The module-wide counter runs on from the program's earlier surfaces.
     EXPECT_EQ(stream.text(), scenetest::renumbered(module_text, 0));

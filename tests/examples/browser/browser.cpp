@@ -1,4 +1,4 @@
-#include "examples/x3d/browser.h"
+#include "examples/browser/browser.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -22,16 +22,15 @@
 
 #include "support/programs.h"
 
-namespace x3dtest {
+namespace browsertest {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const fs::path page_dir = X3D_VIEW_DIR;
-
-// X_ITE compiles its shaders and fetches its components on the first scene;
-// in software WebGL that takes a few seconds, under a sanitizer longer.
+// The readers compile their shaders (X_ITE also fetches its components) on
+// the first scene; in software WebGL that takes a few seconds, under a
+// sanitizer longer.
 constexpr auto drawing_time = std::chrono::seconds(90);
 
 std::string chromium_path() {
@@ -75,6 +74,7 @@ const char* content_type(const fs::path& file) {
         {".woff2", "font/woff2"},
         {".json", "application/json"},
         {".x3dv", "model/x3d+vrml"},
+        {".glb", "model/gltf-binary"},
     };
     const std::string extension = file.extension().string();
     for (const auto& [ext, type] : types)
@@ -259,7 +259,7 @@ pid_t start_chromium(const std::string& chromium, const fs::path& home, const st
         "--disable-component-update",
         "--disable-sync",
         "--user-data-dir=" + (home / "profile").string(),
-        // WebGL in software: without a GPU these give X_ITE a context.
+        // WebGL in software: without a GPU these give the page a context.
         "--use-gl=angle",
         "--use-angle=swiftshader",
         "--enable-unsafe-swiftshader",
@@ -328,7 +328,7 @@ std::string log_tail(const fs::path& log) {
 
 }  // namespace
 
-std::string missing_reader() {
+std::string missing_reader(const Page& page) {
     const char* setting = std::getenv("SCENELIB_CHROMIUM");
     const std::string chromium = chromium_path();
     if (setting && *setting && ::access(setting, X_OK) != 0)
@@ -336,25 +336,26 @@ std::string missing_reader() {
     if (chromium.empty())
         return "chromium is not on PATH: install the Debian package chromium, or name the browser "
                "in SCENELIB_CHROMIUM";
-    if (!fs::is_regular_file(page_dir / "node_modules/x_ite/dist/x_ite.min.js"))
-        return "X_ITE is not installed beside " + (page_dir / "view.html").string() +
+    if (!fs::is_regular_file(page.dir / page.reader_file))
+        return page.reader + " is not installed beside " + (page.dir / "view.html").string() +
                ": run npm ci in that folder (make check does)";
     return "";
 }
 
-BrowserPicture draw_in_browser(const std::string& scene_text, int width, int height) {
+BrowserPicture draw_in_browser(const Page& page, const std::string& scene, int width, int height) {
     BrowserPicture result;
     platformtest::ScratchDir dir;
     fs::create_directories(dir / "site");
-    platformtest::write_file(dir / "site/scene.x3dv", scene_text);
+    platformtest::write_file(dir / "site" / page.scene_name, scene);
 
-    PageServer server({dir / "site", page_dir});
+    PageServer server({dir / "site", page.dir});
     if (!server.failure().empty()) {
         result.error = server.failure();
         return result;
     }
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) +
-                            "/view.html?scene=scene.x3dv&width=" + std::to_string(width) +
+                            "/view.html?scene=" + page.scene_name +
+                            "&width=" + std::to_string(width) +
                             "&height=" + std::to_string(height) + "&report=/report";
     const pid_t pid = start_chromium(chromium_path(), dir.path(), url, width, height);
     if (pid < 0) {
@@ -399,9 +400,9 @@ BrowserPicture draw_in_browser(const std::string& scene_text, int width, int hei
 }
 
 fs::path keep_picture(const platformtest::Picture& picture, const std::string& name) {
-    const fs::path file = fs::path(X3D_PICTURE_DIR) / (name + ".tga");
+    const fs::path file = fs::path(BROWSER_PICTURE_DIR) / (name + ".tga");
     platformtest::write_file(file, platformtest::targa_bytes(picture));
     return file;
 }
 
-}  // namespace x3dtest
+}  // namespace browsertest

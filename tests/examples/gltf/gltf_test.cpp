@@ -1,0 +1,51 @@
+#include "examples/gltf/gltf_test.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace gltftest {
+
+std::string glb_bytes(const std::function<void(scenelib::SceneWriter&)>& calls) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    {
+        scenelib::SceneWriter writer(stream, scenelib::SceneFormat::glb);
+        calls(writer);
+        writer.finish();
+    }
+    std::fclose(stream);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    return bytes;
+}
+
+Validation validate(const std::string& node, const std::string& bytes) {
+    Validation result;
+    scenetest::ScratchDir dir;
+    scenetest::write_file(dir / "scene.glb", bytes);
+    const demotest::ProgramRun run = demotest::run_program(
+        dir.path(), node, {GLTF_VALIDATE_SCRIPT, GLTF_VIEW_DIR, (dir / "scene.glb").string()});
+    if (run.status != 0) {
+        result.failure =
+            "node validate.js ended with status " + std::to_string(run.status) + ": " + run.err;
+        return result;
+    }
+    try {
+        const nlohmann::json report = nlohmann::json::parse(run.out);
+        result.errors = report.at("numErrors");
+        result.warnings = report.at("numWarnings");
+        result.infos = report.at("numInfos");
+        result.hints = report.at("numHints");
+        for (const nlohmann::json& m : report.at("messages"))
+            result.issues.push_back(
+                {m.at("code"), m.at("severity"), m.value("pointer", ""), m.value("message", "")});
+    } catch (const nlohmann::json::exception& e) {
+        result.failure =
+            std::string("the validator's report does not read: ") + e.what() + "\n" + run.out;
+    }
+    return result;
+}
+
+}  // namespace gltftest
