@@ -36,7 +36,8 @@ PYTHON_PACKAGES = python3-dev pybind11-dev python3-pybind11 python3-pytest pytho
 NPM_PACKAGE = $(if $(shell command -v npm 2>/dev/null),,npm)
 # check-core's tests need nothing beyond these; the others are labelled in
 # tests/ with what they need (NEEDS in scenelib_add_test).
-CORE_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev pkg-config $(PYTHON_PACKAGES)
+# nlohmann-json3-dev: the JSON the glb tests read back.
+CORE_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev nlohmann-json3-dev pkg-config $(PYTHON_PACKAGES)
 OUTSIDE_LABELS = ^(readers|locale)$$
 TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils chromium $(NPM_PACKAGE)
 FORMAT_PACKAGES = clang-format git
@@ -68,6 +69,7 @@ check:
 	@tools/need-packages $(TEST_PACKAGES)
 	@tools/need-locale de_DE.UTF-8
 	@tools/need-npm examples/x3d  # X_ITE, for the page the browser tests draw with
+	@tools/need-npm examples/gltf  # three.js and the Khronos glTF validator
 	cmake -S . -B $(BUILD) -DSCENELIB_TESTS=ON -DSCENELIB_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
@@ -89,6 +91,7 @@ sanitize:
 	@tools/need-packages $(TEST_PACKAGES)
 	@tools/need-locale de_DE.UTF-8
 	@tools/need-npm examples/x3d
+	@tools/need-npm examples/gltf
 	cmake -S . -B $(ASAN_BUILD) -DSCENELIB_TESTS=ON -DSCENELIB_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
