@@ -760,6 +760,12 @@ def fail(reason):
 
 bpy.ops.wm.read_factory_settings(use_empty=True)
 if scene_file.endswith(".glb"):
+    # Blender 3.4's glTF importer still uses numpy.bool, which the numpy
+    # beside it no longer has.
+    import numpy
+
+    if not hasattr(numpy, "bool"):
+        numpy.bool = bool
     addon_utils.enable("io_scene_gltf2", default_set=True)
     bpy.ops.import_scene.gltf(filepath=scene_file)
 else:
