@@ -164,11 +164,13 @@ public:
     Pbrt() : Format(description) {}
 
     // Any name: quotes, backslashes and the control characters pbrt has an
-    // escape for are escaped; the others it cannot read back.
+    // escape for are escaped; the others it cannot read back, nor a NUL,
+    // which would end the name written early (strchr finds the list's own).
     std::string surface_name_fault(const std::string& name) const override {
         for (const char c : name) {
             const auto code = static_cast<unsigned char>(c);
-            if ((code < 0x20 && std::strchr("\n\t\r\b\f", c) == nullptr) || code == 0x7f)
+            if ((code < 0x20 && (c == '\0' || std::strchr("\n\t\r\b\f", c) == nullptr)) ||
+                code == 0x7f)
                 return "the name has a control character that pbrt cannot read";
         }
         return "";
