@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "scenelib/writer.h"
+
 namespace scenelib {
 
 namespace {
@@ -22,6 +24,19 @@ bool finite_xyz(const Vec4& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The sizes a scene's numbers may have: 0, or 1e-100 to 1e100 either way.
+// Within them every square, product and sum the statements and meshes
+// form stays finite and no quotient blows up, so no "inf" or "nan" reaches
+// the text.
+constexpr double largest = 1e100, smallest = 1e-100;
+
+bool in_range(double value) {
+    const double size = std::fabs(value);
+    return size == 0.0 || (size >= smallest && size <= largest);
+}
+
+const char* const range_text = "is outside the sizes a scene may have (0, or 1e-100 to 1e100)";
+
 double length(const Vec4& v) { return std::sqrt((v.x * v.x + v.y * v.y) + v.z * v.z); }
 
 Vec4 cross(const Vec4& a, const Vec4& b) {
@@ -34,6 +49,8 @@ void Checks::fail(const std::string& fault) const { throw SceneError(call_ + (":
 
 const Checks& Checks::finite(const char* what, const Vec4& v) const {
     if (!finite_xyz(v)) fail(std::string(what) + " " + vector(v) + " is not finite");
+    if (!(in_range(v.x) && in_range(v.y) && in_range(v.z)))
+        fail(std::string(what) + " " + vector(v) + " has a number that " + range_text);
     return *this;
 }
 
@@ -41,11 +58,13 @@ const Checks& Checks::finite_with_w(const char* what, const Vec4& v) const {
     finite(what, v);
     if (!std::isfinite(v.w))
         fail(std::string(what) + "'s radius " + number(v.w) + " is not finite");
+    if (!in_range(v.w)) fail(std::string(what) + "'s radius " + number(v.w) + " " + range_text);
     return *this;
 }
 
 const Checks& Checks::finite(const char* what, double value) const {
     if (!std::isfinite(value)) fail(std::string(what) + " " + number(value) + " is not finite");
+    if (!in_range(value)) fail(std::string(what) + " " + number(value) + " " + range_text);
     return *this;
 }
 
@@ -94,6 +113,11 @@ void check_surface(const Vec4& color, double ambient, double diffuse, double ref
     check.finite("reflection", reflection).finite("specular", specular);
     check.finite("highlight_angle", highlight_angle).finite("transmission", transmission);
     check.positive("ior", ior);
+    // A positive angle so small that cos(2a) rounds to 1 has no exponent.
+    if (!std::isfinite(phong_exponent(highlight_angle))) {
+        check.fail("highlight_angle " + number(highlight_angle) +
+                   " is too small to give a Phong exponent");
+    }
 }
 
 void check_cone(const char* call, const Vec4& base, const Vec4& apex) {

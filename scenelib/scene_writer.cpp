@@ -122,7 +122,9 @@ OpenedFile open_for(const std::filesystem::path& path) {
 
 struct SceneWriter::State {
     State(std::FILE* stream, std::int16_t code)
-        : context{stream, nullptr, 0, code, 4, 4}, writer(context, Writer::Names::current_only) {}
+        : context{stream, nullptr, 0, code, 4, 4}, writer(context, Writer::Names::current_only) {
+        writer.check_meshes(true);
+    }
     State(const OpenedFile& file, const std::filesystem::path& target, std::int16_t code)
         : State(file.stream, code) {
         owned = file.stream;
@@ -184,9 +186,13 @@ SceneWriter& SceneWriter::operator=(SceneWriter&&) noexcept = default;
 
 // One call: its text goes to the stream when it is done, none of it when
 // it fails.
+void SceneWriter::refuse_after_finish() const {
+    if (state_->finished) throw SceneError("The scene is finished: no call may follow finish()");
+}
+
 template <class Call>
 void SceneWriter::run(Call&& call) {
-    if (state_->finished) throw SceneError("The scene is finished: no call may follow finish()");
+    refuse_after_finish();
     if (state_->write_error != 0) state_->fail_write(state_->write_error);
     state_->writer.run(call, [](const Failure& failure) {
         const char* message = failure.message();
@@ -211,6 +217,7 @@ std::string name_fault(std::int16_t code, const std::string& name) {
 }  // namespace
 
 void SceneWriter::set_format(SceneFormat format) {
+    refuse_after_finish();
     const std::int16_t code = known_code(format);
     const std::string fault = name_fault(code, state_->writer.own_surface_name());
     if (!fault.empty()) {
@@ -221,6 +228,7 @@ void SceneWriter::set_format(SceneFormat format) {
 }
 
 void SceneWriter::set_surface_name(std::string name) {
+    refuse_after_finish();
     const std::string fault = name_fault(state_->context.format, name);
     if (!fault.empty()) {
         throw SceneError(std::string("set_surface_name: ") +
@@ -233,6 +241,7 @@ void SceneWriter::set_surface_name(std::string name) {
 const std::string& SceneWriter::surface_name() const { return state_->writer.own_surface_name(); }
 
 void SceneWriter::set_mesh_resolution(int u, int v) {
+    refuse_after_finish();
     if (u < 1 || u > most_mesh_steps || v < 1 || v > most_mesh_steps) {
         throw SceneError("Bad mesh resolution " + std::to_string(u) + " by " + std::to_string(v) +
                          ": each must be 1 to " + std::to_string(most_mesh_steps));

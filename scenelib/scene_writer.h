@@ -233,6 +233,7 @@ private:
     struct State;
     template <class Call>
     void run(Call&& call);
+    void refuse_after_finish() const;
 
     std::unique_ptr<State> state_;
 };

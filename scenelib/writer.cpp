@@ -11,6 +11,15 @@ namespace scenelib {
 
 namespace {
 
+// Whether the format's own statement stands for this cone.
+bool states_cone(const Format& format, const Vec4& base, const Vec4& apex) {
+    if (format.has(native::cone)) return true;
+    if (base.w == apex.w) return format.has(native::cylinder);
+    return (base.w == 0.0 || apex.w == 0.0) && format.has(native::pointed_cone);
+}
+
+}  // namespace
+
 // The exponent n with cos^n(2a) = 1/2: the highlight falls to half its
 // height at twice the given angle.  From 45 degrees on cos(2a) <= 0 and
 // the highlight is as wide as it gets.
@@ -20,15 +29,6 @@ double phong_exponent(double highlight_angle) {
     if (a < vecmath::quarter_pi) return -(std::log(2.0) / std::log(std::cos(a * 2.0)));
     return 1e-6;
 }
-
-// Whether the format's own statement stands for this cone.
-bool states_cone(const Format& format, const Vec4& base, const Vec4& apex) {
-    if (format.has(native::cone)) return true;
-    if (base.w == apex.w) return format.has(native::cylinder);
-    return (base.w == 0.0 || apex.w == 0.0) && format.has(native::pointed_cone);
-}
-
-}  // namespace
 
 const Format* Writer::format() {
     const Format* current = find_format(context_.format);
@@ -190,7 +190,34 @@ private:
 
 }  // namespace
 
-void Writer::shape(const std::function<void(TriangleSink&)>& generate) {
+// Looks at a mesh's corners without keeping them.
+class FiniteCorners final : public TriangleSink {
+public:
+    void triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3]) override {
+        for (int k = 0; k < 3; ++k) {
+            const Vec4& p = positions[k];
+            const Vec4& n = normals[k];
+            finite_ = finite_ && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+                      std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z);
+        }
+    }
+    bool finite() const { return finite_; }
+
+private:
+    bool finite_ = true;
+};
+
+void Writer::shape(const char* call, const std::function<void(TriangleSink&)>& generate) {
+    if (check_meshes_) {
+        FiniteCorners corners;
+        generate(corners);
+        if (!corners.finite()) {
+            out_.fail(
+                "%s: the mesh's arithmetic overflows at these sizes and exponents (a corner or "
+                "normal would not be finite)\n",
+                call);
+        }
+    }
     const Format* format = this->format();
     if (format != nullptr && format->has(native::mesh)) {
         Mesh gathered;
@@ -209,11 +236,11 @@ void Writer::shape(const std::function<void(TriangleSink&)>& generate) {
 }
 
 void Writer::cone_mesh(const Vec4& base, const Vec4& apex) {
-    shape([&](TriangleSink& sink) { cone_triangles(base, apex, context_.mesh_u, sink); });
+    shape("cone", [&](TriangleSink& sink) { cone_triangles(base, apex, context_.mesh_u, sink); });
 }
 
 void Writer::sphere_mesh(const Vec4& sphere) {
-    shape([&](TriangleSink& sink) {
+    shape("sphere", [&](TriangleSink& sink) {
         // Before any patch of this sphere is written.
         if (!sphere_triangles(sphere, context_.mesh_u, context_.mesh_v, sink))
             out_.fail_on_stderr("Failed to allocate polygon data\n");
@@ -224,7 +251,7 @@ void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
                         double minor_radius) {
     // A NaN length is not below the limit and passes.
     if (vec_normalize(&normal) < 1e-8) out_.fail_on_stderr("Bad torus normal\n");
-    shape([&](TriangleSink& sink) {
+    shape("torus", [&](TriangleSink& sink) {
         torus_triangles(center, normal, major_radius, minor_radius, context_.mesh_u,
                         context_.mesh_v, sink);
     });
@@ -232,7 +259,7 @@ void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
 
 void Writer::superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
                           double lat_exponent, double lon_exponent) {
-    shape([&](TriangleSink& sink) {
+    shape("superquadric", [&](TriangleSink& sink) {
         superquadric_triangles(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent,
                                context_.mesh_u, context_.mesh_v, sink);
     });

@@ -14,6 +14,10 @@
 
 namespace scenelib {
 
+// The Phong exponent of a highlight angle in degrees (the surfaces'
+// "%g" of it in NFF, POV-Ray, Vivid, QRT and Rayshade).
+double phong_exponent(double highlight_angle);
+
 class Writer {
 public:
     // What becomes of the surface names the writer generates.
@@ -31,6 +35,11 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     OutputContext& context() { return context_; }
+    // Whether a shape's mesh is worked out once before it is written, so
+    // that one whose arithmetic overflows (a corner or normal that is not
+    // finite) fails before any of its text; the writer object's calls ask
+    // for it, the module-wide functions write what they compute.
+    void check_meshes(bool check) { check_meshes_ = check; }
     Output& out() { return out_; }
 
     // Runs one call (call(*this)): its text goes to the stream when it is
@@ -87,7 +96,7 @@ private:
     // A shape's mesh from its generator: gathered into one Mesh for a
     // format with native::mesh, streamed triangle by triangle into patches
     // elsewhere (so that memory stays flat).
-    void shape(const std::function<void(TriangleSink&)>& generate);
+    void shape(const char* call, const std::function<void(TriangleSink&)>& generate);
     void box_faces(const Vec4& p, const Vec4& q);
     const char* generate_name();
     // The format of the context's code, looked up at each call; null for a
@@ -103,6 +112,7 @@ private:
     const Format* scene_format_ = nullptr;
     std::unique_ptr<FormatState> scene_state_;
     bool names_kept_;
+    bool check_meshes_ = false;
     // Every generated name with Names::kept: a primitive may still refer
     // to an earlier one.
     std::forward_list<std::string> names_;

@@ -82,7 +82,20 @@ std::string identifier_fault(const std::string& name) {
     bool fits = !name.empty() && letter(name[0]);
     for (const char c : name) fits = fits && (letter(c) || (c >= '0' && c <= '9'));
     if (fits) return "";
-    return "the name \"" + name +
+    // The name as the message can show it on one line: other bytes as \xNN.
+    std::string shown;
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 0x20 && code < 0x7f && c != '\\') {
+            shown += c;
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += hex[code >> 4];
+            shown += hex[code & 15];
+        }
+    }
+    return "the name \"" + shown +
            "\" is not one of letters, digits and _ that begins with no digit";
 }
 

@@ -154,6 +154,37 @@ const struct BadCall {
          w.superquadric({0, 0, 0, 1}, 1, 1, 1, 1, -0.5);
      },
      "superquadric: lon_exponent -0.5 is negative"},
+    {"a radius beyond 1e100",
+     [](SceneWriter& w) {
+         w.sphere({0, 0, 0, 1e155});
+     },
+     "sphere: radius 1e+155 is outside the sizes a scene may have (0, or 1e-100 to 1e100)"},
+    {"a corner beyond 1e100",
+     [](SceneWriter& w) {
+         w.box({-1.7e308, 0, 0, 1}, {1.7e308, 1, 1, 1});
+     },
+     "box: corner1 (-1.7e+308, 0, 0) has a number that is outside the sizes a scene may have "
+     "(0, or 1e-100 to 1e100)"},
+    {"a denormal angle", [](SceneWriter& w) { w.viewpoint(from, at, up, 1e-310, 1, 0.1, 8, 8); },
+     "viewpoint: angle 1e-310 is outside the sizes a scene may have (0, or 1e-100 to 1e100)"},
+    {"a highlight too narrow for an exponent",
+     [](SceneWriter& w) {
+         w.surface({1, 1, 1, 0}, 0.1, 0.7, 0, 0.3, 1e-7, 0, 1);
+     },
+     "surface: highlight_angle 1e-07 is too small to give a Phong exponent"},
+    {"exponents whose normals overflow",
+     [](SceneWriter& w) {
+         w.superquadric({0, 0, 0, 1}, 1, 1, 1, 12, 12);
+     },
+     "superquadric: the mesh's arithmetic overflows at these sizes and exponents (a corner or "
+     "normal would not be finite)"},
+    {"a name with a newline",
+     [](SceneWriter& w) {
+         w.set_format(SceneFormat::polyray);
+         w.set_surface_name("a\nb");
+     },
+     "set_surface_name: polyray cannot carry it: the name \"a\\x0ab\" is not one of letters, "
+     "digits and _ that begins with no digit"},
     {"NaN superquadric radius",
      [](SceneWriter& w) {
          w.superquadric({0, 0, 0, 1}, 1, nan, 1, 1, 1);
@@ -178,6 +209,16 @@ TEST(SceneWriterChecks, ABadCallIsRefusedInEveryFormatBeforeAnyText) {
             EXPECT_EQ(text, nothing);
         }
     }
+}
+
+TEST(SceneWriterChecks, NoCallFollowsFinish) {
+    SceneWriter writer(nullptr, SceneFormat::nff);
+    writer.finish();
+    EXPECT_THROW(writer.set_format(SceneFormat::polyray), scenelib::SceneError);
+    EXPECT_THROW(writer.set_surface_name("wood"), scenelib::SceneError);
+    EXPECT_THROW(writer.set_mesh_resolution(2, 2), scenelib::SceneError);
+    EXPECT_THROW(writer.sphere({0, 0, 0, 1}), scenelib::SceneError);
+    EXPECT_THROW(writer.finish(), scenelib::SceneError);
 }
 
 // What may be intended goes through: a light that darkens, a spindle
