@@ -684,9 +684,25 @@ private:
         }
         if (finished && statement) finding(std::string(what) + " after finish() did not throw");
         if (!statement) {
-            if (!text.empty())
-                finding(std::string(what) + " wrote " + std::to_string(text.size()) +
-                        " bytes: " + excerpt(text));
+            std::string_view rest = text;
+            // A change of format ends the old format's scene: a glb left
+            // open writes its file here.
+            if (std::strcmp(what, "set_format") == 0 && w().format() != format &&
+                (glb_open_ || glb_maybe_)) {
+                if (glb_open_ || !rest.empty()) {
+                    std::string fault;
+                    const std::size_t length = glb_file(rest, &fault);
+                    if (length == 0)
+                        finding(std::string(what) + (rest.empty()
+                                                         ? ": the glb scene before it was lost"
+                                                         : ": " + fault));
+                    rest.remove_prefix(length);
+                }
+                glb_open_ = glb_maybe_ = false;
+            }
+            if (!rest.empty())
+                finding(std::string(what) + " wrote " + std::to_string(rest.size()) +
+                        " bytes: " + excerpt(rest));
             return;
         }
         check_statement(what, format, name_before, text);

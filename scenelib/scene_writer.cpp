@@ -224,6 +224,10 @@ void SceneWriter::set_format(SceneFormat format) {
         throw SceneError(std::string("set_format: ") + find_format(code)->name() +
                          " cannot carry the current surface name: " + fault);
     }
+    // The scene so far is the old format's to end (glb writes its file
+    // here), as a call of its own: a failing call in the new format must
+    // not take it along.
+    if (code != state_->context.format) run([](Writer& w) { w.finish(); });
     state_->context.format = code;
 }
 
