@@ -207,8 +207,9 @@ private:
     bool finite_ = true;
 };
 
-void Writer::shape(const char* call, const std::function<void(TriangleSink&)>& generate) {
-    if (check_meshes_) {
+void Writer::shape(const char* call, bool bounded,
+                   const std::function<void(TriangleSink&)>& generate) {
+    if (check_meshes_ && !bounded) {
         FiniteCorners corners;
         generate(corners);
         if (!corners.finite()) {
@@ -236,11 +237,13 @@ void Writer::shape(const char* call, const std::function<void(TriangleSink&)>& g
 }
 
 void Writer::cone_mesh(const Vec4& base, const Vec4& apex) {
-    shape("cone", [&](TriangleSink& sink) { cone_triangles(base, apex, context_.mesh_u, sink); });
+    shape("cone", false,
+          [&](TriangleSink& sink) { cone_triangles(base, apex, context_.mesh_u, sink); });
 }
 
 void Writer::sphere_mesh(const Vec4& sphere) {
-    shape("sphere", [&](TriangleSink& sink) {
+    // Unit normals, and corners within twice the largest number.
+    shape("sphere", true, [&](TriangleSink& sink) {
         // Before any patch of this sphere is written.
         if (!sphere_triangles(sphere, context_.mesh_u, context_.mesh_v, sink))
             out_.fail_on_stderr("Failed to allocate polygon data\n");
@@ -251,7 +254,7 @@ void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
                         double minor_radius) {
     // A NaN length is not below the limit and passes.
     if (vec_normalize(&normal) < 1e-8) out_.fail_on_stderr("Bad torus normal\n");
-    shape("torus", [&](TriangleSink& sink) {
+    shape("torus", false, [&](TriangleSink& sink) {
         torus_triangles(center, normal, major_radius, minor_radius, context_.mesh_u,
                         context_.mesh_v, sink);
     });
@@ -259,7 +262,11 @@ void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
 
 void Writer::superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
                           double lat_exponent, double lon_exponent) {
-    shape("superquadric", [&](TriangleSink& sink) {
+    // Up to 2 no power of a cosine or sine exceeds 1, so no normal's
+    // component exceeds the reciprocal of a radius; above it the powers of
+    // the near-zero cosines at the poles can overflow.
+    const bool bounded = lat_exponent <= 2.0 && lon_exponent <= 2.0;
+    shape("superquadric", bounded, [&](TriangleSink& sink) {
         superquadric_triangles(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent,
                                context_.mesh_u, context_.mesh_v, sink);
     });

@@ -96,7 +96,9 @@ private:
     // A shape's mesh from its generator: gathered into one Mesh for a
     // format with native::mesh, streamed triangle by triangle into patches
     // elsewhere (so that memory stays flat).
-    void shape(const char* call, const std::function<void(TriangleSink&)>& generate);
+    // bounded: the shape's arithmetic cannot overflow for numbers within
+    // the writer object's checks, so the mesh needs no first look.
+    void shape(const char* call, bool bounded, const std::function<void(TriangleSink&)>& generate);
     void box_faces(const Vec4& p, const Vec4& q);
     const char* generate_name();
     // The format of the context's code, looked up at each call; null for a
