@@ -244,5 +244,29 @@ TEST(PbrtShowcase, TheMeshesOnlySceneToo) {
     EXPECT_EQ(count(s, "LightSource", "infinite"), 1u);
 }
 
+// A caller's mesh, two triangles sharing an edge, is one trianglemesh that
+// passes every check pbrt-v4 makes of the text.
+TEST(PbrtShowcase, ACallersMeshToo) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    {
+        scenelib::SceneWriter w(memory, scenelib::SceneFormat::pbrt);
+        w.viewpoint({0, 0, 10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 45, 1, 0.1, 64, 64);
+        w.light({0, 0, 5, 1});
+        w.surface({1, 0, 0, 0}, 0.1, 0.8, 0, 0.2, 10, 0, 1);
+        scenelib::Mesh square;
+        square.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+        square.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        square.triangles = {{0, 1, 2}, {0, 2, 3}};
+        w.mesh(square);
+        w.finish();
+    }
+    std::fclose(memory);
+    const std::vector<PbrtStatement> s = check_against_pbrt(std::string(buffer, size));
+    std::free(buffer);
+    EXPECT_EQ(count(s, "Shape", "trianglemesh"), 1u);
+}
+
 }  // namespace
 }  // namespace demotest

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "examples/x3d/browser.h"
+#include "scenelib/scenelib.h"
 #include "support/programs.h"
 
 namespace x3dtest {
@@ -65,6 +67,49 @@ TEST(X3dView, DrawsTheSceneThroughItsViewpoint) {
     EXPECT_NEAR(col_sum / count, centre_col, 1.5);
     EXPECT_NEAR(row_sum / count, half, 1.5);
     EXPECT_NEAR(count, 3.14159265 * radius * radius, 0.05 * 3.14159265 * radius * radius);
+}
+
+// A caller's mesh, two triangles sharing an edge, written by the library
+// as one IndexedTriangleSet: X_ITE draws the whole square.
+TEST(X3dView, DrawsACallersMeshOfSharedCorners) {
+    X3DTEST_REQUIRE_BROWSER();
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    {
+        scenelib::SceneWriter w(memory, scenelib::SceneFormat::x3d);
+        w.viewpoint({0, 0, 10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 45, 4.0 / 3.0, 0.1, 256, 192);
+        w.background({0, 0, 1, 0});
+        w.surface({1, 0, 0, 0}, 1, 0, 0, 0, 0, 0, 1);  // lit by its ambient (emissive) colour
+        scenelib::Mesh square;
+        square.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+        square.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        square.triangles = {{0, 1, 2}, {0, 2, 3}};
+        w.mesh(square);
+        w.finish();
+    }
+    std::fclose(memory);
+    const std::string scene(buffer, size);
+    std::free(buffer);
+    constexpr int width = 256, height = 192;
+    const BrowserPicture drawn = draw_in_browser(scene, width, height);
+    ASSERT_EQ(drawn.error, "");
+    const Picture& image = drawn.image;
+    long count = 0;
+    double col_sum = 0, row_sum = 0;
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+            if (reddish(image.at(col, row))) {
+                ++count;
+                col_sum += col + 0.5;
+                row_sum += row + 0.5;
+            }
+    // A side of 2 at distance 10 spans 2 / (10 tan(22.5 degrees)) half-heights.
+    const double side = (height / 2.0) * 2.0 / (10.0 * 0.41421356);
+    EXPECT_NEAR(count, side * side, 0.1 * side * side);
+    ASSERT_GT(count, 0);
+    EXPECT_NEAR(col_sum / count, width / 2.0, 1.5);
+    EXPECT_NEAR(row_sum / count, height / 2.0, 1.5);
 }
 
 TEST(X3dView, SaysWhyWhenTheSceneCannotBeRead) {
