@@ -14,10 +14,17 @@
 //   w.torus(center, normal, major_radius, minor_radius);
 //   w.superquadric(center, rx, ry, rz, lat_exponent, lon_exponent);
 //   w.set_mesh_resolution(u, v);                   // of the meshes above
+//   w.mesh(superquadric_mesh(...));                // any Mesh (scenelib/mesh.h)
+//   w.finish();                                    // the end: glb writes its file
+//
+//   SceneWriter f(std::filesystem::path("a.pov"), SceneFormat::povray2);
+//                 // a temporary file beside a.pov, put in place by finish()
 //
 // Positions, directions and colours are Vec4 {x, y, z, w}: w carries a
 // cone end's or a sphere's radius and is otherwise not read.  A call that
-// cannot go on throws a SceneError and writes nothing of itself.
+// cannot go on throws a SceneError and writes nothing of itself: a bad
+// argument (named in the message), or a write that failed (the system's
+// reason, its errno in error_number()).
 //
 // format_name(), format_from_name() and format_count() list the formats.
 //
@@ -129,6 +136,21 @@ private:
 // differences said here.  Nothing mutable is shared between two writers:
 // two threads may each use their own.  A writer may be moved, not copied;
 // one moved from may only be assigned to or destroyed.
+//
+// Unlike the module-wide functions, each member checks its arguments before
+// it writes anything and throws a SceneError that names the call and the
+// argument ("sphere: radius -1 is not positive"): every number finite and
+// 0 or 1e-100 to 1e100 in size (so that no product, square or quotient the
+// formats form overflows into "inf" or "nan"); a viewpoint with from apart
+// from at, up neither zero nor along the view, the angle between 0 and 180
+// degrees, aspect and resolution positive; radii positive where the shape
+// needs them (sphere, torus, superquadric); a cone with a length and a
+// radius; a torus axis that is not zero; superquadric exponents not
+// negative; ior positive and a highlight angle that has a Phong exponent;
+// a surface name the format can carry (set_surface_name).  A shape whose
+// mesh arithmetic still overflows is refused before its text.  Kept as
+// given: a negative light intensity, a spindle torus (minor radius above
+// the major), a polygon without area.
 class SceneWriter {
 public:
     // stream is not owned and never closed; null stands for standard
