@@ -106,4 +106,38 @@ void vec_quarter_turn(Vec4* v, int a, int b) {
     }
 }
 
+void rotation_quaternion(const double (&r)[3][3], double q[4]) {
+    const double trace = (r[0][0] + r[1][1]) + r[2][2];
+    double w, x, y, z;
+    if (trace > 0.0) {
+        const double s = std::sqrt(trace + 1.0) * 2.0;
+        w = s / 4.0;
+        x = (r[2][1] - r[1][2]) / s;
+        y = (r[0][2] - r[2][0]) / s;
+        z = (r[1][0] - r[0][1]) / s;
+    } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
+        const double s = std::sqrt(((1.0 + r[0][0]) - r[1][1]) - r[2][2]) * 2.0;
+        w = (r[2][1] - r[1][2]) / s;
+        x = s / 4.0;
+        y = (r[0][1] + r[1][0]) / s;
+        z = (r[0][2] + r[2][0]) / s;
+    } else if (r[1][1] > r[2][2]) {
+        const double s = std::sqrt(((1.0 + r[1][1]) - r[0][0]) - r[2][2]) * 2.0;
+        w = (r[0][2] - r[2][0]) / s;
+        x = (r[0][1] + r[1][0]) / s;
+        y = s / 4.0;
+        z = (r[1][2] + r[2][1]) / s;
+    } else {
+        const double s = std::sqrt(((1.0 + r[2][2]) - r[0][0]) - r[1][1]) * 2.0;
+        w = (r[1][0] - r[0][1]) / s;
+        x = (r[0][2] + r[2][0]) / s;
+        y = (r[1][2] + r[2][1]) / s;
+        z = s / 4.0;
+    }
+    q[0] = w;
+    q[1] = x;
+    q[2] = y;
+    q[3] = z;
+}
+
 }  // namespace vecmath

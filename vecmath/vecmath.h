@@ -95,6 +95,13 @@ void mat_direction_frame(Mat4* to_local, Mat4* to_world, const Vec4* origin, con
 // (truncating remainder) is 0, 1 or anything else.
 void vec_quarter_turn(Vec4* v, int a, int b);
 
+// The quaternion (w, x, y, z) of the rotation matrix r (rows of a
+// right-handed 3x3 rotation, r times a column vector), taken from the
+// largest of its four squared components (Shepperd), which keeps it exact
+// near no turn and near a half turn.  Its sign and length are as they come:
+// the callers choose w >= 0 and normalise as their formats need.
+void rotation_quaternion(const double (&r)[3][3], double q[4]);
+
 // One normally distributed number (mean 0, deviation 1) from seed: a small
 // congruential generator with the polar method.  Equal seeds give equal
 // results; no state survives the call.

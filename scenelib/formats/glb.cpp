@@ -727,37 +727,11 @@ void put_u32(Output& out, std::uint64_t value) {
 
 // ---- The camera ------------------------------------------------------------
 
-// The unit quaternion (x, y, z, w; w >= 0) of the rotation matrix R, taken
-// from the largest of its four squared components, which keeps it exact
-// near no turn and near half a turn.
+// The unit quaternion (x, y, z, w; w >= 0) of the rotation matrix R.
 void rotation_quaternion(const double (&R)[3][3], double (&q)[4]) {
-    const double trace = (R[0][0] + R[1][1]) + R[2][2];
-    double w, x, y, z;
-    if (trace > 0.0) {
-        const double t = std::sqrt(trace + 1.0) * 2.0;
-        w = t / 4.0;
-        x = (R[2][1] - R[1][2]) / t;
-        y = (R[0][2] - R[2][0]) / t;
-        z = (R[1][0] - R[0][1]) / t;
-    } else if (R[0][0] > R[1][1] && R[0][0] > R[2][2]) {
-        const double t = std::sqrt(((1.0 + R[0][0]) - R[1][1]) - R[2][2]) * 2.0;
-        w = (R[2][1] - R[1][2]) / t;
-        x = t / 4.0;
-        y = (R[0][1] + R[1][0]) / t;
-        z = (R[0][2] + R[2][0]) / t;
-    } else if (R[1][1] > R[2][2]) {
-        const double t = std::sqrt(((1.0 + R[1][1]) - R[0][0]) - R[2][2]) * 2.0;
-        w = (R[0][2] - R[2][0]) / t;
-        x = (R[0][1] + R[1][0]) / t;
-        y = t / 4.0;
-        z = (R[1][2] + R[2][1]) / t;
-    } else {
-        const double t = std::sqrt(((1.0 + R[2][2]) - R[0][0]) - R[1][1]) * 2.0;
-        w = (R[1][0] - R[0][1]) / t;
-        x = (R[0][2] + R[2][0]) / t;
-        y = (R[1][2] + R[2][1]) / t;
-        z = t / 4.0;
-    }
+    double raw[4];
+    vecmath::rotation_quaternion(R, raw);
+    const double w = raw[0], x = raw[1], y = raw[2], z = raw[3];
     const double sign = w < 0.0 ? -1.0 : 1.0;
     const double length = std::sqrt((x * x + y * y) + (z * z + w * w));
     q[0] = sign * x / length + 0.0;

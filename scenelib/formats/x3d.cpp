@@ -27,39 +27,14 @@ void emit_axis_angle(Output& out, const char* format, const Vec4& axis, double a
     out.emit(format, axis.x + 0.0, axis.y + 0.0, axis.z + 0.0, angle);
 }
 
-// The unit quaternion of the rotation matrix R, as axis and angle.  The
-// quaternion is taken from the largest of its four squared components
-// (Shepperd), which keeps it exact near no turn and near a half turn, where
-// the axis from the matrix's skew part alone is lost.  The angle lies in
-// [0, pi]; no turn is written as 0 0 1 0.
+// The unit quaternion of the rotation matrix R, as axis and angle (exact
+// near no turn and near a half turn, where the axis from the matrix's skew
+// part alone is lost).  The angle lies in [0, pi]; no turn is written as
+// 0 0 1 0.
 void emit_rotation(Output& out, const char* format, const double (&R)[3][3]) {
-    const double trace = (R[0][0] + R[1][1]) + R[2][2];
-    double w, x, y, z;
-    if (trace > 0.0) {
-        const double s = std::sqrt(trace + 1.0) * 2.0;
-        w = s / 4.0;
-        x = (R[2][1] - R[1][2]) / s;
-        y = (R[0][2] - R[2][0]) / s;
-        z = (R[1][0] - R[0][1]) / s;
-    } else if (R[0][0] > R[1][1] && R[0][0] > R[2][2]) {
-        const double s = std::sqrt(((1.0 + R[0][0]) - R[1][1]) - R[2][2]) * 2.0;
-        w = (R[2][1] - R[1][2]) / s;
-        x = s / 4.0;
-        y = (R[0][1] + R[1][0]) / s;
-        z = (R[0][2] + R[2][0]) / s;
-    } else if (R[1][1] > R[2][2]) {
-        const double s = std::sqrt(((1.0 + R[1][1]) - R[0][0]) - R[2][2]) * 2.0;
-        w = (R[0][2] - R[2][0]) / s;
-        x = (R[0][1] + R[1][0]) / s;
-        y = s / 4.0;
-        z = (R[1][2] + R[2][1]) / s;
-    } else {
-        const double s = std::sqrt(((1.0 + R[2][2]) - R[0][0]) - R[1][1]) * 2.0;
-        w = (R[1][0] - R[0][1]) / s;
-        x = (R[0][2] + R[2][0]) / s;
-        y = (R[1][2] + R[2][1]) / s;
-        z = s / 4.0;
-    }
+    double q[4];
+    vecmath::rotation_quaternion(R, q);
+    double w = q[0], x = q[1], y = q[2], z = q[3];
     if (w < 0.0) {
         w = -w;
         x = -x;
