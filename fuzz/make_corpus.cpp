@@ -161,6 +161,8 @@ Encoder& every_writer(Encoder& e) {
 void write_call_seeds() {
     const std::string target = "writer_calls_fuzzer";
     for (int code = 0; code < scenelib::format_count(); ++code) {
+        // The binary formats are scene_writer_fuzzer's (writer_calls.h).
+        if (!scenelib::format_writes_text(static_cast<SceneFormat>(code))) continue;
         Encoder e;
         e.format_code(code);
         every_writer(e);

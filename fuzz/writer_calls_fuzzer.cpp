@@ -444,7 +444,13 @@ void run(const std::uint8_t* data, std::size_t size) {
         case op_set_format: {
             const std::uint8_t b = in.byte();
             const int pick = b & 0x0F;
-            const std::int16_t code = pick < 15 ? format_codes[pick] : in.short_value();
+            std::int16_t code = pick < 15 ? format_codes[pick] : in.short_value();
+            // A binary format (glb) refuses what it cannot store, which ends
+            // a run of the module-wide functions; this target does not model
+            // those ends, and scene_writer_fuzzer drives glb through the
+            // writer object.  Such a pick writes nothing instead.
+            if (!scenelib::format_writes_text(static_cast<SceneFormat>(code)))
+                code = static_cast<std::int16_t>(SceneFormat::none);
             if (b & 0x10)
                 scenelib::set_output_format(static_cast<SceneFormat>(code));
             else
@@ -685,6 +691,7 @@ void run(const std::uint8_t* data, std::size_t size) {
         }
     }
 
+    scenelib::write_end();
     scenelib::set_output_stream(nullptr);
     scenelib::set_surface_name(nullptr);
     std::fclose(capture.file);
