@@ -47,41 +47,41 @@ Vec4 cross(const Vec4& a, const Vec4& b) {
 
 void Checks::fail(const std::string& fault) const { throw SceneError(call_ + (": " + fault)); }
 
-const Checks& Checks::finite(const char* what, const Vec4& v) const {
+const Checks& Checks::usable(const char* what, const Vec4& v) const {
     if (!finite_xyz(v)) fail(std::string(what) + " " + vector(v) + " is not finite");
     if (!(in_range(v.x) && in_range(v.y) && in_range(v.z)))
         fail(std::string(what) + " " + vector(v) + " has a number that " + range_text);
     return *this;
 }
 
-const Checks& Checks::finite_with_w(const char* what, const Vec4& v) const {
-    finite(what, v);
+const Checks& Checks::usable_with_w(const char* what, const Vec4& v) const {
+    usable(what, v);
     if (!std::isfinite(v.w))
         fail(std::string(what) + "'s radius " + number(v.w) + " is not finite");
     if (!in_range(v.w)) fail(std::string(what) + "'s radius " + number(v.w) + " " + range_text);
     return *this;
 }
 
-const Checks& Checks::finite(const char* what, double value) const {
+const Checks& Checks::usable(const char* what, double value) const {
     if (!std::isfinite(value)) fail(std::string(what) + " " + number(value) + " is not finite");
     if (!in_range(value)) fail(std::string(what) + " " + number(value) + " " + range_text);
     return *this;
 }
 
 const Checks& Checks::positive(const char* what, double value) const {
-    finite(what, value);
+    usable(what, value);
     if (!(value > 0.0)) fail(std::string(what) + " " + number(value) + " is not positive");
     return *this;
 }
 
 const Checks& Checks::not_negative(const char* what, double value) const {
-    finite(what, value);
+    usable(what, value);
     if (value < 0.0) fail(std::string(what) + " " + number(value) + " is negative");
     return *this;
 }
 
 const Checks& Checks::not_zero(const char* what, const Vec4& v) const {
-    finite(what, v);
+    usable(what, v);
     // The torus mesh's own limit for an axis it can turn onto.
     if (length(v) < 1e-8) fail(std::string(what) + " " + vector(v) + " is zero");
     return *this;
@@ -90,8 +90,8 @@ const Checks& Checks::not_zero(const char* what, const Vec4& v) const {
 void check_viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, double angle, double aspect,
                      double hither, int x_res, int y_res) {
     const Checks check("viewpoint");
-    check.finite("from", from).finite("at", at).finite("up", up).finite("hither", hither);
-    check.finite("angle", angle).positive("aspect", aspect);
+    check.usable("from", from).usable("at", at).usable("up", up).usable("hither", hither);
+    check.usable("angle", angle).positive("aspect", aspect);
     const Vec4 view{at.x - from.x, at.y - from.y, at.z - from.z, 0.0};
     if (length(view) == 0.0) check.fail("from and at are the same point " + vector(from));
     if (length(up) == 0.0) check.fail("up is zero");
@@ -109,9 +109,9 @@ void check_viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, double an
 void check_surface(const Vec4& color, double ambient, double diffuse, double reflection,
                    double specular, double highlight_angle, double transmission, double ior) {
     const Checks check("surface");
-    check.finite("color", color).finite("ambient", ambient).finite("diffuse", diffuse);
-    check.finite("reflection", reflection).finite("specular", specular);
-    check.finite("highlight_angle", highlight_angle).finite("transmission", transmission);
+    check.usable("color", color).usable("ambient", ambient).usable("diffuse", diffuse);
+    check.usable("reflection", reflection).usable("specular", specular);
+    check.usable("highlight_angle", highlight_angle).usable("transmission", transmission);
     check.positive("ior", ior);
     // A positive angle so small that cos(2a) rounds to 1 has no exponent.
     if (!std::isfinite(phong_exponent(highlight_angle))) {
@@ -122,7 +122,7 @@ void check_surface(const Vec4& color, double ambient, double diffuse, double ref
 
 void check_cone(const char* call, const Vec4& base, const Vec4& apex) {
     const Checks check(call);
-    check.finite_with_w("base", base).finite_with_w("apex", apex);
+    check.usable_with_w("base", base).usable_with_w("apex", apex);
     if (base.x == apex.x && base.y == apex.y && base.z == apex.z)
         check.fail("base and apex are the same point " + vector(base));
     if (base.w == 0.0 && apex.w == 0.0) check.fail("both radii are 0");
@@ -131,14 +131,14 @@ void check_cone(const char* call, const Vec4& base, const Vec4& apex) {
 void check_torus(const char* call, const Vec4& center, const Vec4& normal, double major_radius,
                  double minor_radius) {
     const Checks check(call);
-    check.finite("center", center).not_zero("normal", normal);
+    check.usable("center", center).not_zero("normal", normal);
     check.positive("major_radius", major_radius).positive("minor_radius", minor_radius);
 }
 
 void check_superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
                         double lat_exponent, double lon_exponent) {
     const Checks check("superquadric");
-    check.finite("center", center).positive("radius_x", radius_x);
+    check.usable("center", center).positive("radius_x", radius_x);
     check.positive("radius_y", radius_y).positive("radius_z", radius_z);
     check.not_negative("lat_exponent", lat_exponent).not_negative("lon_exponent", lon_exponent);
 }

@@ -14,10 +14,11 @@ class Checks {
 public:
     explicit Checks(const char* call) : call_(call) {}
 
-    // x, y and z finite (and w, where it carries a radius).
-    const Checks& finite(const char* what, const Vec4& v) const;
-    const Checks& finite_with_w(const char* what, const Vec4& v) const;
-    const Checks& finite(const char* what, double value) const;
+    // x, y and z finite and 0 or 1e-100 to 1e100 in size (and w, where it
+    // carries a radius): no statement's arithmetic overflows on them.
+    const Checks& usable(const char* what, const Vec4& v) const;
+    const Checks& usable_with_w(const char* what, const Vec4& v) const;
+    const Checks& usable(const char* what, double value) const;
     // Finite and above 0.
     const Checks& positive(const char* what, double value) const;
     // Finite and not below 0.

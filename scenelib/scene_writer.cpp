@@ -270,13 +270,13 @@ Vec4 SceneWriter::viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, do
 void SceneWriter::light(const Light& light) {
     // A negative intensity is kept: some renderers take it for a light
     // that darkens.
-    Checks("light").finite("position", Vec4{light.x, light.y, light.z, 1.0});
-    Checks("light").finite("intensity", light.intensity);
+    Checks("light").usable("position", Vec4{light.x, light.y, light.z, 1.0});
+    Checks("light").usable("intensity", light.intensity);
     run([&](Writer& w) { w.light(light); });
 }
 
 void SceneWriter::background(const Vec4& color) {
-    Checks("background").finite("color", color);
+    Checks("background").usable("color", color);
     run([&](Writer& w) { w.background(color); });
 }
 
@@ -294,7 +294,7 @@ std::string SceneWriter::surface(const Vec4& color, double ambient, double diffu
 
 void SceneWriter::polygon(int vertex_count, const Vec4* vertices) {
     check_corners("polygon", vertex_count, vertices, vertices);
-    for (int k = 0; k < vertex_count; ++k) Checks("polygon").finite("vertex", vertices[k]);
+    for (int k = 0; k < vertex_count; ++k) Checks("polygon").usable("vertex", vertices[k]);
     run([&](Writer& w) { w.polygon(vertex_count, vertices); });
 }
 
@@ -305,7 +305,7 @@ void SceneWriter::polygon(const std::vector<Vec4>& vertices) {
 void SceneWriter::patch(int vertex_count, const Vec4* vertices, const Vec4* normals) {
     check_corners("patch", vertex_count, vertices, normals);
     for (int k = 0; k < vertex_count; ++k)
-        Checks("patch").finite("vertex", vertices[k]).finite("normal", normals[k]);
+        Checks("patch").usable("vertex", vertices[k]).usable("normal", normals[k]);
     run([&](Writer& w) { w.patch(vertex_count, vertices, normals); });
 }
 
@@ -329,17 +329,17 @@ void SceneWriter::cone_mesh(const Vec4& base, const Vec4& apex) {
 }
 
 void SceneWriter::box(const Vec4& corner1, const Vec4& corner2) {
-    Checks("box").finite("corner1", corner1).finite("corner2", corner2);
+    Checks("box").usable("corner1", corner1).usable("corner2", corner2);
     run([&](Writer& w) { w.box(corner1, corner2); });
 }
 
 void SceneWriter::sphere(const Vec4& sphere, bool approximate) {
-    Checks("sphere").finite("center", sphere).positive("radius", sphere.w);
+    Checks("sphere").usable("center", sphere).positive("radius", sphere.w);
     run([&](Writer& w) { w.sphere(sphere, approximate); });
 }
 
 void SceneWriter::sphere_mesh(const Vec4& sphere) {
-    Checks("sphere_mesh").finite("center", sphere).positive("radius", sphere.w);
+    Checks("sphere_mesh").usable("center", sphere).positive("radius", sphere.w);
     run([&](Writer& w) { w.sphere_mesh(sphere); });
 }
 

@@ -22,7 +22,6 @@
 // says how surfaces, lights and the camera are mapped.
 #include "scenelib/formats/glb.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>

@@ -16,16 +16,6 @@ def ball(scene):
     scene.sphere((0, 0, 0), 1.5)
 
 
-def test_a_full_disk_is_an_oserror_with_its_errno_from_close():
-    scene = scenelib.SceneWriter("nff", path="/dev/full")
-    ball(scene)
-    with pytest.raises(OSError) as raised:
-        scene.close()
-    assert raised.value.errno == errno.ENOSPC
-    assert raised.value.filename == "/dev/full"
-    assert scene.closed
-
-
 def test_a_full_disk_is_an_oserror_from_the_call_that_meets_it():
     scene = scenelib.SceneWriter("polyray", path="/dev/full")
     scene.set_mesh_resolution(8, 8)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/every_call.h"
 #include "support/scene_capture.h"
 
 namespace {
@@ -90,41 +91,6 @@ struct ModuleWide {
     }
 };
 
-// Every writer once, at a small resolution, with the cases where a format
-// does something of its own: a narrower apex (POV-Ray 1.0 exchanges the
-// ends), a repeated corner, a light of intensity 0, an unnormalised torus
-// axis, a caller's surface name.  Returns the up vectors written.
-template <class W>
-std::vector<Vec4> write_scene(W& w) {
-    std::vector<Vec4> ups;
-    w.set_mesh_resolution(2, 3);
-    ups.push_back(w.viewpoint({0, -10, 3, 1}, {0, 0, 1, 1}, {0, 0, 2, 0}, 40, 1.5, 0.1, 64, 48));
-    ups.push_back(w.viewpoint({1, 2, 3, 1}, {1, 2, 4, 1}, {0, 1, 0, 0}, 30, 1, 0.1, 8, 8));
-    w.background({0.1, 0.2, 0.3, 0});
-    w.light(Light{1, 2, 3, 0});
-    w.light(Light{-4, 5, 6, 0.5});
-    w.surface({0.9, 0.5, 0.1, 0}, 0.1, 0.7, 0.2, 0.5, 8, 0.3, 1.4);
-    w.polygon({{0, 0, 0, 1}, {0, 0, 0, 1}, {2, 0, 0, 1}, {2, 2, 0, 1}, {0, 2, 0, 1}});
-    w.patch({{0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}}, {{0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}});
-    w.cone({0, 0, 0, 1}, {0, 0, 2, 0.25}, false);
-    w.cone({1, 1, 0, 0.5}, {1, 1, 3, 0.5}, false);
-    w.cone({0, 0, 0, 1}, {0, 1, 2, 0.5}, true);
-    w.cone_mesh({0, 0, 0, 0.5}, {0, 0, 1, 0});
-    w.surface({0.2, 0.8, 0.3, 0}, 0.2, 0.6, 0, 0, 0, 0, 1);
-    w.box({-1, -1, -1, 1}, {1, 2, 3, 1});
-    w.sphere({1, 2, 3, 0.5}, false);
-    w.sphere({1, 2, 3, 0.5}, true);
-    w.sphere_mesh({0, 0, 0, 2});
-    w.set_surface_name("wood");
-    w.torus({0, 0, 1, 1}, {0, 0, 3, 0}, 2, 0.5, false);
-    w.torus({0, 0, 1, 1}, {1, 1, 0, 0}, 2, 0.5, true);
-    w.torus_mesh({0, 1, 0, 1}, {0, 2, 0, 0}, 1, 0.25);
-    w.superquadric({0, 0, 0, 1}, 1, 2, 3, 0.5, 2.5);
-    w.set_surface_name("");
-    w.sphere({0, 0, 0, 1}, false);
-    return ups;
-}
-
 // The adapter's set_surface_name takes a C string; a writer takes a
 // std::string, and "" means none.
 struct ModuleWideScene : ModuleWide {
@@ -145,7 +111,7 @@ TEST_P(EveryFormat, WriterTextAndUpVectorsMatchTheModuleWideFunctions) {
         scenetest::SceneCapture capture;
         scenelib::set_output_format(format());
         ModuleWideScene module;
-        module_ups = write_scene(module);
+        module_ups = scenetest::write_scene(module);
         scenelib::write_end();
         module_text = capture.text();
         scenelib::set_surface_name(nullptr);
@@ -153,7 +119,7 @@ TEST_P(EveryFormat, WriterTextAndUpVectorsMatchTheModuleWideFunctions) {
     }
     MemoryStream stream;
     SceneWriter writer(stream.file(), format());
-    const std::vector<Vec4> writer_ups = write_scene(writer);
+    const std::vector<Vec4> writer_ups = scenetest::write_scene(writer);
     writer.finish();
 
     // The module-wide counter runs on from the program's earlier surfaces.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "examples/gltf/gltf_test.h"
+#include "support/every_call.h"
 
 namespace gltftest {
 namespace {
@@ -57,35 +58,7 @@ TEST_P(GlbValidator, ReportsNoErrorAndNoWarning) {
     }
 }
 
-// Every writer call, with two viewpoints, in the order of the writers' own
-// consistency test.
-void every_call(SceneWriter& w) {
-    w.set_mesh_resolution(2, 3);
-    w.viewpoint({0, -10, 3, 1}, {0, 0, 1, 1}, {0, 0, 2, 0}, 40, 1.5, 0.1, 64, 48);
-    w.viewpoint({1, 2, 3, 1}, {1, 2, 4, 1}, {0, 1, 0, 0}, 30, 1, 0.1, 8, 8);
-    w.background({0.1, 0.2, 0.3, 0});
-    w.light(Light{1, 2, 3, 0});
-    w.light(Light{-4, 5, 6, 0.5});
-    w.surface({0.9, 0.5, 0.1, 0}, 0.1, 0.7, 0.2, 0.5, 8, 0.3, 1.4);
-    w.polygon({{0, 0, 0, 1}, {0, 0, 0, 1}, {2, 0, 0, 1}, {2, 2, 0, 1}, {0, 2, 0, 1}});
-    w.patch({{0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}}, {{0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}});
-    w.cone({0, 0, 0, 1}, {0, 0, 2, 0.25}, false);
-    w.cone({1, 1, 0, 0.5}, {1, 1, 3, 0.5}, false);
-    w.cone({0, 0, 0, 1}, {0, 1, 2, 0.5}, true);
-    w.cone_mesh({0, 0, 0, 0.5}, {0, 0, 1, 0});
-    w.surface({0.2, 0.8, 0.3, 0}, 0.2, 0.6, 0, 0, 0, 0, 1);
-    w.box({-1, -1, -1, 1}, {1, 2, 3, 1});
-    w.sphere({1, 2, 3, 0.5}, false);
-    w.sphere({1, 2, 3, 0.5}, true);
-    w.sphere_mesh({0, 0, 0, 2});
-    w.set_surface_name("wood");
-    w.torus({0, 0, 1, 1}, {0, 0, 3, 0}, 2, 0.5, false);
-    w.torus({0, 0, 1, 1}, {1, 1, 0, 0}, 2, 0.5, true);
-    w.torus_mesh({0, 1, 0, 1}, {0, 2, 0, 0}, 1, 0.25);
-    w.superquadric({0, 0, 0, 1}, 1, 2, 3, 0.5, 2.5);
-    w.set_surface_name("");
-    w.sphere({0, 0, 0, 1}, false);
-}
+void every_call(SceneWriter& w) { scenetest::write_scene(w); }
 
 // Shapes whose triangles lose area or whose normals lose direction.
 void awkward_geometry(SceneWriter& w) {
