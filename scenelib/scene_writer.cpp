@@ -1,8 +1,10 @@
 // SceneWriter: the library's writer on a context of its own, its faults
 // thrown as SceneErrors before any text of the call is written.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -74,46 +76,48 @@ struct OpenedFile {
     std::filesystem::path temporary;  // empty when the path is written directly
 };
 
+[[noreturn]] void cannot_write(const std::filesystem::path& path, int error) {
+    throw SceneError("cannot write " + path.string() + ": " + system_reason(error), error,
+                     path.string());
+}
+
+// A name beside path that no other writer, in this process or another,
+// takes at the same time: the process, a count, and a retry if it exists.
+int create_beside(const std::filesystem::path& path, std::string& name) {
+    static std::atomic<unsigned> count{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = (path.parent_path() /
+                ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
+                 std::to_string(count++) + ".tmp"))
+                   .string();
+        // 0666 under the umask: the mode a new file would get anyway.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 OpenedFile open_for(const std::filesystem::path& path) {
     struct stat existing;
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     OpenedFile opened;
     if (exists && !S_ISREG(existing.st_mode)) {
         opened.stream = std::fopen(path.c_str(), "w");
-        if (opened.stream == nullptr) {
-            const int error = errno;
-            throw SceneError("cannot write " + path.string() + ": " + system_reason(error), error,
-                             path.string());
-        }
+        if (opened.stream == nullptr) cannot_write(path, errno);
         return opened;
     }
-    std::filesystem::path name = path.filename();
-    std::string pattern = (path.parent_path() / ("." + name.string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        const int error = errno;
-        throw SceneError("cannot write " + path.string() + ": " + system_reason(error), error,
-                         path.string());
-    }
-    // The mode the file would have had: the old file's, or what a new file
-    // gets under the umask.
-    mode_t mode = 0;
-    if (exists) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    opened.temporary = pattern;
+    std::string name;
+    const int fd = create_beside(path, name);
+    if (fd < 0) cannot_write(path, errno);
+    // A file that replaces another keeps its mode.
+    if (exists) ::fchmod(fd, existing.st_mode & 07777);
+    opened.temporary = name;
     opened.stream = ::fdopen(fd, "w");
     if (opened.stream == nullptr) {
         const int error = errno;
         ::close(fd);
-        ::unlink(pattern.c_str());
-        throw SceneError("cannot write " + path.string() + ": " + system_reason(error), error,
-                         path.string());
+        ::unlink(name.c_str());
+        cannot_write(path, error);
     }
     return opened;
 }
