@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "scenelib/checks.h"
@@ -20,21 +22,25 @@ namespace {
 
 constexpr int most_mesh_steps = 32767;
 
-std::int16_t known_code(SceneFormat format) {
+std::int16_t known_code(const char* call, SceneFormat format) {
     const int code = static_cast<int>(format);
     if (find_format(code) == nullptr) {
-        throw SceneError("Unknown scene format code " + std::to_string(code));
+        throw SceneError(std::string(call) + ": format code " + std::to_string(code) +
+                         " is not a format's");
     }
     return static_cast<std::int16_t>(code);
 }
 
 // Counts and arrays are checked before anything is written.
-void check_corners(const char* what, int count, const Vec4* vertices, const Vec4* normals) {
+void check_corners(const char* call, int count, const Vec4* vertices, const Vec4* normals) {
     if (count < 0)
-        throw SceneError(std::string("Bad ") + what + " vertex count " + std::to_string(count));
-    if (count > 0 && (vertices == nullptr || normals == nullptr))
-        throw SceneError(std::string("No corners for a ") + what + " of " + std::to_string(count) +
-                         " vertices");
+        throw SceneError(std::string(call) + ": vertex_count " + std::to_string(count) +
+                         " is negative");
+    const char* missing = vertices == nullptr ? "vertices" : normals == nullptr ? "normals" : "";
+    if (count > 0 && *missing != '\0') {
+        throw SceneError(std::string(call) + ": " + missing + " is null for a vertex_count of " +
+                         std::to_string(count));
+    }
 }
 
 std::string corner_fault(const char* what, std::size_t k, const char* fault) {
@@ -81,6 +87,17 @@ struct OpenedFile {
                      path.string());
 }
 
+// The temporary file is what was refused, and its folder is what the
+// caller has to mend (a read-only folder refuses it even beside a
+// writable file): both are named, and the folder is the error's path.
+[[noreturn]] void cannot_make_temporary(const std::filesystem::path& path, int error) {
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    throw SceneError("cannot write " + path.string() + ": its temporary file cannot be made in " +
+                         folder.string() + ": " + system_reason(error),
+                     error, folder.string());
+}
+
 // A name beside path that no other writer, in this process or another,
 // takes at the same time: the process, a count, and a retry if it exists.
 int create_beside(const std::filesystem::path& path, std::string& name) {
@@ -108,7 +125,7 @@ OpenedFile open_for(const std::filesystem::path& path) {
     }
     std::string name;
     const int fd = create_beside(path, name);
-    if (fd < 0) cannot_write(path, errno);
+    if (fd < 0) cannot_make_temporary(path, errno);
     // A file that replaces another keeps its mode.
     if (exists) ::fchmod(fd, existing.st_mode & 07777);
     opened.temporary = name;
@@ -159,6 +176,7 @@ struct SceneWriter::State {
     OutputContext context;
     Writer writer;
     bool finished = false;
+    bool finish_called = false;  // finish() ran, and reported what it met
     int write_error = 0;
     std::FILE* owned = nullptr;  // a path writer's file
     std::filesystem::path temporary;
@@ -169,34 +187,47 @@ struct SceneWriter::State {
 };
 
 SceneWriter::SceneWriter(std::FILE* stream, SceneFormat format)
-    : state_(std::make_unique<State>(stream, known_code(format))) {}
+    : state_(std::make_unique<State>(stream, known_code("SceneWriter", format))) {}
 
 SceneWriter::SceneWriter(const std::filesystem::path& path, SceneFormat format) {
-    const std::int16_t code = known_code(format);
+    const std::int16_t code = known_code("SceneWriter", format);
     state_ = std::make_unique<State>(open_for(path), path, code);
 }
 
 SceneWriter::~SceneWriter() {
-    if (!state_ || state_->finished || std::uncaught_exceptions() > state_->uncaught) return;
-    if (!state_->path.empty()) return;  // the State removes what it wrote
+    // An exception unwinding past the writer means the scene is not whole:
+    // the State then removes a path writer's temporary file.  A fault that
+    // a call or finish() has reported already is not told twice.
+    if (!state_ || state_->finished || state_->finish_called || state_->write_error != 0 ||
+        std::uncaught_exceptions() > state_->uncaught)
+        return;
     try {
         finish();
-    } catch (const SceneError&) {
-        // Lost, as finish() says: a destructor has no one to tell.
+    } catch (const SceneError& error) {
+        // A destructor cannot throw, and a scene lost without a word is
+        // worse than a line on standard error.
+        std::fprintf(stderr, "~SceneWriter: %s\n", error.what());
     }
+}
+
+void SceneWriter::abandon() {
+    state_->abandon();
+    state_->finished = true;
 }
 SceneWriter::SceneWriter(SceneWriter&&) noexcept = default;
 SceneWriter& SceneWriter::operator=(SceneWriter&&) noexcept = default;
 
 // One call: its text goes to the stream when it is done, none of it when
 // it fails.
-void SceneWriter::refuse_after_finish() const {
-    if (state_->finished) throw SceneError("The scene is finished: no call may follow finish()");
+void SceneWriter::refuse_after_finish(const char* call) const {
+    if (state_->finished)
+        throw SceneError(std::string(call) +
+                         ": the scene is finished: no call may follow finish()");
 }
 
 template <class Call>
-void SceneWriter::run(Call&& call) {
-    refuse_after_finish();
+void SceneWriter::run(const char* name, Call&& call) {
+    refuse_after_finish(name);
     if (state_->write_error != 0) state_->fail_write(state_->write_error);
     state_->writer.run(call, [](const Failure& failure) {
         const char* message = failure.message();
@@ -221,8 +252,8 @@ std::string name_fault(std::int16_t code, const std::string& name) {
 }  // namespace
 
 void SceneWriter::set_format(SceneFormat format) {
-    refuse_after_finish();
-    const std::int16_t code = known_code(format);
+    refuse_after_finish("set_format");
+    const std::int16_t code = known_code("set_format", format);
     const std::string fault = name_fault(code, state_->writer.own_surface_name());
     if (!fault.empty()) {
         throw SceneError(std::string("set_format: ") + find_format(code)->name() +
@@ -231,12 +262,12 @@ void SceneWriter::set_format(SceneFormat format) {
     // The scene so far is the old format's to end (glb writes its file
     // here), as a call of its own: a failing call in the new format must
     // not take it along.
-    if (code != state_->context.format) run([](Writer& w) { w.finish(); });
+    if (code != state_->context.format) run("set_format", [](Writer& w) { w.finish(); });
     state_->context.format = code;
 }
 
 void SceneWriter::set_surface_name(std::string name) {
-    refuse_after_finish();
+    refuse_after_finish("set_surface_name");
     const std::string fault = name_fault(state_->context.format, name);
     if (!fault.empty()) {
         throw SceneError(std::string("set_surface_name: ") +
@@ -249,10 +280,13 @@ void SceneWriter::set_surface_name(std::string name) {
 const std::string& SceneWriter::surface_name() const { return state_->writer.own_surface_name(); }
 
 void SceneWriter::set_mesh_resolution(int u, int v) {
-    refuse_after_finish();
-    if (u < 1 || u > most_mesh_steps || v < 1 || v > most_mesh_steps) {
-        throw SceneError("Bad mesh resolution " + std::to_string(u) + " by " + std::to_string(v) +
-                         ": each must be 1 to " + std::to_string(most_mesh_steps));
+    refuse_after_finish("set_mesh_resolution");
+    for (const auto& [name, steps] : {std::pair{"u", u}, std::pair{"v", v}}) {
+        if (steps < 1 || steps > most_mesh_steps) {
+            throw SceneError(std::string("set_mesh_resolution: ") + name + " " +
+                             std::to_string(steps) + " is not from 1 to " +
+                             std::to_string(most_mesh_steps));
+        }
     }
     state_->context.mesh_u = static_cast<std::int16_t>(u);
     state_->context.mesh_v = static_cast<std::int16_t>(v);
@@ -265,7 +299,7 @@ Vec4 SceneWriter::viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, do
                             double aspect, double hither, int x_res, int y_res) {
     check_viewpoint(from, at, up, angle, aspect, hither, x_res, y_res);
     Vec4 written = up;
-    run([&](Writer& w) {
+    run("viewpoint", [&](Writer& w) {
         written = w.viewpoint({from, at, up, angle, aspect, hither, x_res, y_res});
     });
     return written;
@@ -276,12 +310,12 @@ void SceneWriter::light(const Light& light) {
     // that darkens.
     Checks("light").usable("position", Vec4{light.x, light.y, light.z, 1.0});
     Checks("light").usable("intensity", light.intensity);
-    run([&](Writer& w) { w.light(light); });
+    run("light", [&](Writer& w) { w.light(light); });
 }
 
 void SceneWriter::background(const Vec4& color) {
     Checks("background").usable("color", color);
-    run([&](Writer& w) { w.background(color); });
+    run("background", [&](Writer& w) { w.background(color); });
 }
 
 std::string SceneWriter::surface(const Vec4& color, double ambient, double diffuse,
@@ -289,7 +323,7 @@ std::string SceneWriter::surface(const Vec4& color, double ambient, double diffu
                                  double transmission, double ior) {
     check_surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
                   ior);
-    run([&](Writer& w) {
+    run("surface", [&](Writer& w) {
         w.surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
                   ior);
     });
@@ -299,7 +333,7 @@ std::string SceneWriter::surface(const Vec4& color, double ambient, double diffu
 void SceneWriter::polygon(int vertex_count, const Vec4* vertices) {
     check_corners("polygon", vertex_count, vertices, vertices);
     for (int k = 0; k < vertex_count; ++k) Checks("polygon").usable("vertex", vertices[k]);
-    run([&](Writer& w) { w.polygon(vertex_count, vertices); });
+    run("polygon", [&](Writer& w) { w.polygon(vertex_count, vertices); });
 }
 
 void SceneWriter::polygon(const std::vector<Vec4>& vertices) {
@@ -310,13 +344,13 @@ void SceneWriter::patch(int vertex_count, const Vec4* vertices, const Vec4* norm
     check_corners("patch", vertex_count, vertices, normals);
     for (int k = 0; k < vertex_count; ++k)
         Checks("patch").usable("vertex", vertices[k]).usable("normal", normals[k]);
-    run([&](Writer& w) { w.patch(vertex_count, vertices, normals); });
+    run("patch", [&](Writer& w) { w.patch(vertex_count, vertices, normals); });
 }
 
 void SceneWriter::patch(const std::vector<Vec4>& vertices, const std::vector<Vec4>& normals) {
     if (vertices.size() != normals.size()) {
-        throw SceneError("Patch of " + std::to_string(vertices.size()) + " vertices with " +
-                         std::to_string(normals.size()) + " normals");
+        throw SceneError("patch: " + std::to_string(normals.size()) + " normals for " +
+                         std::to_string(vertices.size()) + " vertices");
     }
     patch(static_cast<int>(vertices.size()), vertices.data(), normals.data());
 }
@@ -324,58 +358,60 @@ void SceneWriter::patch(const std::vector<Vec4>& vertices, const std::vector<Vec
 void SceneWriter::cone(const Vec4& base, const Vec4& apex, bool approximate) {
     check_cone("cone", base, apex);
     Vec4 written_base = base, written_apex = apex;
-    run([&](Writer& w) { w.cone(written_base, written_apex, approximate); });
+    run("cone", [&](Writer& w) { w.cone(written_base, written_apex, approximate); });
 }
 
 void SceneWriter::cone_mesh(const Vec4& base, const Vec4& apex) {
     check_cone("cone_mesh", base, apex);
-    run([&](Writer& w) { w.cone_mesh(base, apex); });
+    run("cone_mesh", [&](Writer& w) { w.cone_mesh(base, apex); });
 }
 
 void SceneWriter::box(const Vec4& corner1, const Vec4& corner2) {
     Checks("box").usable("corner1", corner1).usable("corner2", corner2);
-    run([&](Writer& w) { w.box(corner1, corner2); });
+    run("box", [&](Writer& w) { w.box(corner1, corner2); });
 }
 
 void SceneWriter::sphere(const Vec4& sphere, bool approximate) {
     Checks("sphere").usable("center", sphere).positive("radius", sphere.w);
-    run([&](Writer& w) { w.sphere(sphere, approximate); });
+    run("sphere", [&](Writer& w) { w.sphere(sphere, approximate); });
 }
 
 void SceneWriter::sphere_mesh(const Vec4& sphere) {
     Checks("sphere_mesh").usable("center", sphere).positive("radius", sphere.w);
-    run([&](Writer& w) { w.sphere_mesh(sphere); });
+    run("sphere_mesh", [&](Writer& w) { w.sphere_mesh(sphere); });
 }
 
 void SceneWriter::torus(const Vec4& center, const Vec4& normal, double major_radius,
                         double minor_radius, bool approximate) {
     check_torus("torus", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
-    run([&](Writer& w) { w.torus(center, axis, major_radius, minor_radius, approximate); });
+    run("torus",
+        [&](Writer& w) { w.torus(center, axis, major_radius, minor_radius, approximate); });
 }
 
 void SceneWriter::torus_mesh(const Vec4& center, const Vec4& normal, double major_radius,
                              double minor_radius) {
     check_torus("torus_mesh", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
-    run([&](Writer& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
+    run("torus_mesh", [&](Writer& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
 }
 
 void SceneWriter::superquadric(const Vec4& center, double radius_x, double radius_y,
                                double radius_z, double lat_exponent, double lon_exponent) {
     check_superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
-    run([&](Writer& w) {
+    run("superquadric", [&](Writer& w) {
         w.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     });
 }
 
 void SceneWriter::mesh(const Mesh& mesh) {
     check_mesh(mesh);
-    run([&](Writer& w) { w.mesh(mesh); });
+    run("mesh", [&](Writer& w) { w.mesh(mesh); });
 }
 
 void SceneWriter::finish() {
-    run([](Writer& w) { w.finish(); });
+    if (!state_->finished) state_->finish_called = true;
+    run("finish", [](Writer& w) { w.finish(); });
     State& state = *state_;
     std::FILE* stream = state.writer.out().stream();
     errno = 0;

@@ -19,6 +19,7 @@
 //
 //   SceneWriter f(std::filesystem::path("a.pov"), SceneFormat::povray2);
 //                 // a temporary file beside a.pov, put in place by finish()
+//                 // or, at the latest, when f goes out of scope
 //
 // Positions, directions and colours are Vec4 {x, y, z, w}: w carries a
 // cone end's or a sphere's radius and is otherwise not read.  A call that
@@ -123,7 +124,8 @@ public:
     // The errno of the write or file operation that failed (ENOSPC for a
     // full disk), or 0 where a call's arguments were at fault.
     int error_number() const noexcept { return error_number_; }
-    // The file it concerns, for a writer to a path; "" otherwise.
+    // The file it concerns, for a writer to a path (the folder, where the
+    // temporary file beside the file could not be made); "" otherwise.
     const std::string& path() const noexcept { return path_; }
 
 private:
@@ -159,16 +161,21 @@ public:
     // the surface counter starts at 0 (txt000) for each writer.
     SceneWriter(std::FILE* stream, SceneFormat format);
     // A scene written to a file: into a temporary file beside path, which
-    // finish() renames over path, so that a scene that fails half-way (a
-    // SceneError, a write error, a writer destroyed unfinished, an exception
-    // unwinding past it) leaves whatever was at path as it was and removes
+    // finish() (or the destructor) renames over path, so that a scene that
+    // fails half-way (a write error, an exception unwinding past the
+    // writer, abandon()) leaves whatever was at path as it was and removes
     // the temporary file.  A path that names something other than a
     // regular file (a device such as /dev/stdout, a pipe) is written
     // directly and never replaced.  Throws a SceneError with the system's
-    // reason when the file cannot be made.
+    // reason when the file cannot be made, naming the folder where the
+    // temporary file could not be.
     SceneWriter(const std::filesystem::path& path, SceneFormat format);
-    // Finishes the scene unless it is finished or an exception is
-    // unwinding the stack (see finish()).
+    // Finishes the scene as finish() does, unless it is finished, finish()
+    // or a write has already failed, or an exception is unwinding the stack
+    // past the writer (then a path writer leaves its file as it was).  A
+    // failure it meets cannot be thrown from here: it is one line on
+    // standard error ("~SceneWriter: writing a.pov failed: ...").  Call
+    // finish() to have it as a SceneError.
     ~SceneWriter();
     SceneWriter(SceneWriter&&) noexcept;
     SceneWriter& operator=(SceneWriter&&) noexcept;
@@ -238,24 +245,24 @@ public:
     // whole file; nothing in the text formats, whose text is already out),
     // flushes the stream and, for a writer to a path, closes the file and
     // puts it in place.  Any call after it, finish included, throws a
-    // SceneError.  A writer on a stream destroyed unfinished finishes
-    // itself, but cannot report a failure then (as a std::ofstream closed
-    // by its destructor cannot): call finish() to hear of it.  While an
-    // exception unwinds, the destructor adds nothing to the stream.  A
-    // writer to a path destroyed unfinished writes nothing more and
-    // replaces nothing.
+    // SceneError.  A writer destroyed unfinished finishes itself (see the
+    // destructor).
     //
     // Every call checks the stream after its write: the first write that
     // fails throws a SceneError carrying the system's reason (and its
     // errno in error_number()), and so does every call after it.
     void finish();
     bool finished() const;
+    // Ends the writer without finishing the scene: nothing more reaches the
+    // stream, and a writer to a path removes its temporary file and leaves
+    // whatever was at path as it was.  Any call after it throws.
+    void abandon();
 
 private:
     struct State;
     template <class Call>
-    void run(Call&& call);
-    void refuse_after_finish() const;
+    void run(const char* name, Call&& call);
+    void refuse_after_finish(const char* call) const;
 
     std::unique_ptr<State> state_;
 };

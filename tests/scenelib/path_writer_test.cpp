@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "scenelib/scenelib.h"
 #include "support/scene_capture.h"
@@ -99,13 +102,49 @@ TEST_F(PathWriter, AFailingSceneLeavesTheOlderFileAndNothingElse) {
     EXPECT_EQ(names(), "scene.nff ");
 }
 
-TEST_F(PathWriter, AWriterDroppedUnfinishedReplacesNothing) {
+// A first program that never calls finish() still gets its whole scene.
+TEST_F(PathWriter, AWriterDroppedByScopeFinishesTheScene) {
     {
         SceneWriter writer(scene, SceneFormat::nff);
         small_scene(writer);
     }
+    EXPECT_EQ(contents(scene), "l 1 2 3\ns 0 0 0 1\n");
+    EXPECT_EQ(names(), "scene.nff ");
+}
+
+TEST_F(PathWriter, AWriterDroppedByAnExceptionOrAbandonedReplacesNothing) {
+    try {
+        SceneWriter writer(scene, SceneFormat::nff);
+        small_scene(writer);
+        throw std::runtime_error("the caller's own failure");
+    } catch (const std::runtime_error&) {
+    }
     EXPECT_EQ(contents(scene), "the older scene\n");
     EXPECT_EQ(names(), "scene.nff ");
+
+    SceneWriter writer(scene, SceneFormat::nff);
+    small_scene(writer);
+    writer.abandon();
+    EXPECT_EQ(contents(scene), "the older scene\n");
+    EXPECT_EQ(names(), "scene.nff ");
+    try {
+        writer.finish();
+        FAIL() << "no SceneError";
+    } catch (const SceneError& e) {
+        EXPECT_STREQ(e.what(), "finish: the scene is finished: no call may follow finish()");
+    }
+}
+
+// What the destructor meets it cannot throw: one line on standard error.
+TEST(WriteErrors, AFullDeviceDroppedByScopeSaysSoOnStandardError) {
+    const scenetest::ChildResult result = scenetest::run_in_child([] {
+        SceneWriter writer(fs::path("/dev/full"), SceneFormat::nff);
+        small_scene(writer);
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.stderr_text,
+              "~SceneWriter: writing /dev/full failed: No space left on device\n");
 }
 
 // A file that may not grow past a few bytes fails part way through the
@@ -148,9 +187,38 @@ TEST_F(PathWriter, AFileThatCannotBeMadeIsRefusedWithTheReason) {
         SceneWriter writer(nowhere, SceneFormat::nff);
         FAIL() << "no SceneError";
     } catch (const SceneError& e) {
-        EXPECT_EQ(e.what(), "cannot write " + nowhere.string() + ": No such file or directory");
+        EXPECT_EQ(e.what(), "cannot write " + nowhere.string() +
+                                ": its temporary file cannot be made in " +
+                                nowhere.parent_path().string() + ": No such file or directory");
         EXPECT_EQ(e.error_number(), ENOENT);
+        EXPECT_EQ(e.path(), nowhere.parent_path().string());
     }
+}
+
+// A writable file in a folder that is not: the temporary file beside it is
+// what the folder refuses.  Root writes anywhere, so the child gives root
+// up first.
+TEST_F(PathWriter, AReadOnlyFolderIsNamedAsWhatRefusedTheTemporaryFile) {
+    const fs::path locked = folder / "ro";
+    fs::create_directory(locked);
+    const fs::path existing = locked / "existing.glb";
+    std::ofstream(existing) << "the older scene\n";
+    ::chmod(existing.c_str(), 0666);
+    ::chmod(locked.c_str(), 0555);
+    ::chmod(folder.c_str(), 0755);
+    const scenetest::ChildResult result = scenetest::run_in_child([&] {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) _exit(2);
+        try {
+            SceneWriter writer(existing, SceneFormat::glb);
+        } catch (const SceneError& e) {
+            std::fprintf(stderr, "%s (%d)", e.what(), e.error_number());
+        }
+    });
+    ::chmod(locked.c_str(), 0755);
+    EXPECT_EQ(result.stderr_text, "cannot write " + existing.string() +
+                                      ": its temporary file cannot be made in " + locked.string() +
+                                      ": Permission denied (" + std::to_string(EACCES) + ")");
+    EXPECT_EQ(contents(existing), "the older scene\n");
 }
 
 // Something other than a regular file is written directly: /dev/full
@@ -166,6 +234,35 @@ TEST(WriteErrors, AFullDeviceIsReportedByFinishAndEveryCallAfter) {
         EXPECT_EQ(e.error_number(), ENOSPC);
     }
     EXPECT_THROW(writer.light({0, 0, 0, 0}), SceneError);
+}
+
+// The caller's stream stays open after the failed flush: a later call
+// that touched it would write into a stream the writer has given up on.
+TEST(WriteErrors, AFailedFlushInFinishOnTheCallersStreamIsThrownByEveryLaterCall) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    {
+        SceneWriter writer(full, SceneFormat::nff);
+        small_scene(writer);  // held in the stream's buffer until the flush
+        for (const auto& call : std::vector<std::function<void()>>{[&] { writer.finish(); },
+                                                                   [&] {
+                                                                       writer.light({0, 0, 0, 0});
+                                                                   },
+                                                                   [&] {
+                                                                       writer.sphere({0, 0, 0, 1});
+                                                                   },
+                                                                   [&] { writer.finish(); }}) {
+            try {
+                call();
+                ADD_FAILURE() << "no SceneError";
+            } catch (const SceneError& e) {
+                EXPECT_STREQ(e.what(), "writing the scene failed: No space left on device");
+                EXPECT_EQ(e.error_number(), ENOSPC);
+            }
+        }
+        EXPECT_FALSE(writer.finished());
+    }
+    std::fclose(full);
 }
 
 TEST(WriteErrors, ACallLargerThanTheStreamsBufferThrowsAtOnce) {

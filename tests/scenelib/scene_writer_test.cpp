@@ -178,24 +178,25 @@ const FailingCall failing_calls[] = {
      "torus: normal (0, 0, 1e-09) is zero"},
     {"resolution_above_32767", SceneFormat::nff,
      [](SceneWriter& w) { w.set_mesh_resolution(40000, 8); },
-     "Bad mesh resolution 40000 by 8: each must be 1 to 32767"},
+     "set_mesh_resolution: u 40000 is not from 1 to 32767"},
     {"resolution_0", SceneFormat::nff, [](SceneWriter& w) { w.set_mesh_resolution(4, 0); },
-     "Bad mesh resolution 4 by 0: each must be 1 to 32767"},
+     "set_mesh_resolution: v 0 is not from 1 to 32767"},
     {"negative_polygon_count", SceneFormat::nff, [](SceneWriter& w) { w.polygon(-1, triangle); },
-     "Bad polygon vertex count -1"},
+     "polygon: vertex_count -1 is negative"},
     {"polygon_without_corners", SceneFormat::nff, [](SceneWriter& w) { w.polygon(3, nullptr); },
-     "No corners for a polygon of 3 vertices"},
+     "polygon: vertices is null for a vertex_count of 3"},
     {"patch_without_normals", SceneFormat::nff,
-     [](SceneWriter& w) { w.patch(3, triangle, nullptr); }, "No corners for a patch of 3 vertices"},
+     [](SceneWriter& w) { w.patch(3, triangle, nullptr); },
+     "patch: normals is null for a vertex_count of 3"},
     {"patch_with_fewer_normals", SceneFormat::nff,
      [](SceneWriter& w) {
          w.patch(std::vector<Vec4>(triangle, triangle + 3),
                  std::vector<Vec4>(triangle, triangle + 2));
      },
-     "Patch of 3 vertices with 2 normals"},
+     "patch: 2 normals for 3 vertices"},
     {"unknown_format", SceneFormat::nff,
      [](SceneWriter& w) { w.set_format(static_cast<SceneFormat>(-1)); },
-     "Unknown scene format code -1"},
+     "set_format: format code -1 is not a format's"},
 };
 
 class FailingCallTest : public ::testing::TestWithParam<FailingCall> {};
@@ -231,7 +232,8 @@ TEST(SceneWriterConstruction, AnUnknownFormatCodeIsRefused) {
             SceneWriter writer(stdout, static_cast<SceneFormat>(code));
             ADD_FAILURE() << code;
         } catch (const SceneError& error) {
-            EXPECT_EQ(error.what(), "Unknown scene format code " + std::to_string(code));
+            EXPECT_EQ(error.what(),
+                      "SceneWriter: format code " + std::to_string(code) + " is not a format's");
         }
     }
 }
