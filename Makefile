@@ -5,7 +5,8 @@
 #   make check        every test once, without the sanitizer pass
 #   make check-core   the tests that need only the compiler, CMake, GoogleTest,
 #                     giflib, pkg-config and Python's build packages: no renderer,
-#                     browser, npm or German locale (ctest -LE readers/locale)
+#                     browser, npm, type checker or German locale
+#                     (ctest -LE readers/locale/typecheck)
 #   make format-check the tracked C++ files against .clang-format
 #   make bench        the benchmarks, in a Release build
 #   make fuzz         the libFuzzer targets, FUZZ_SECONDS (60) each
@@ -38,8 +39,9 @@ NPM_PACKAGE = $(if $(shell command -v npm 2>/dev/null),,npm)
 # tests/ with what they need (NEEDS in scenelib_add_test).
 # nlohmann-json3-dev: the JSON the glb tests read back.
 CORE_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev nlohmann-json3-dev pkg-config $(PYTHON_PACKAGES)
-OUTSIDE_LABELS = ^(readers|locale)$$
-TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils chromium $(NPM_PACKAGE)
+# mypy: the type checker the tests hold the Python module's stubs against.
+OUTSIDE_LABELS = ^(readers|locale|typecheck)$$
+TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils chromium mypy $(NPM_PACKAGE)
 FORMAT_PACKAGES = clang-format git
 BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev povray $(PYTHON_PACKAGES)
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev

@@ -54,12 +54,19 @@ class CMakeBuild(build_ext):
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built, target)
+        # The package's type stubs and its py.typed mark, by which a type
+        # checker reads them for the installed module.
+        shutil.copyfile(SOURCE / "python" / "scenelib.pyi", target.parent / "__init__.pyi")
+        shutil.copyfile(SOURCE / "python" / "py.typed", target.parent / "py.typed")
 
 
+# Installed as a package whose __init__ is the extension itself, so that
+# its stubs and py.typed sit in the package as type checkers look for them;
+# it imports as the one module scenelib, as from the build tree.
 setup(
     version=project_version(),
-    ext_modules=[Extension("scenelib", sources=[])],
+    ext_modules=[Extension("scenelib.__init__", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
-    packages=[],  # the module is the one extension above
+    packages=[],  # the package is the extension above and its stubs
     zip_safe=False,
 )

@@ -30,7 +30,7 @@ def python_times(calls):
         scene.set_surface_name("txt001")
         for _ in range(calls):
             start = time.perf_counter()
-            scene.superquadric((0.0, 0.0, 0.0), SIZE, SIZE, SIZE, EXPONENT, EXPONENT)
+            scene.superquadric((0.0, 0.0, 0.0), (SIZE, SIZE, SIZE), (EXPONENT, EXPONENT))
             times.append(time.perf_counter() - start)
     return times
 

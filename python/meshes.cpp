@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "python/arguments.h"
+
 namespace py = pybind11;
 
 namespace scenelib_python {
@@ -34,43 +36,9 @@ py::array rows_view(std::vector<std::array<T, 3>>& rows, const py::object& owner
     return py::array_t<T>({n, py::ssize_t{3}}, {3 * size, size}, data, owner);
 }
 
-template <std::size_t N>
-std::array<double, N> numbers(const py::handle& value, const char* name) {
-    const std::string what =
-        std::string(name) + " must be a sequence of " + std::to_string(N) + " numbers";
-    if (py::isinstance<py::str>(value) || !py::isinstance<py::sequence>(value))
-        throw py::type_error(what);
-    const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
-    if (items.size() != N) throw py::value_error(what + ", not " + std::to_string(items.size()));
-    std::array<double, N> out{};
-    for (std::size_t k = 0; k < N; ++k) {
-        try {
-            out[k] = items[k].cast<double>();
-        } catch (const py::cast_error&) {
-            throw py::type_error(what);
-        }
-    }
-    return out;
-}
-
-std::pair<int, int> resolution_of(const py::handle& value) {
-    const std::string what = "resolution must be a pair of whole numbers (u, v)";
-    if (py::isinstance<py::str>(value) || !py::isinstance<py::sequence>(value))
-        throw py::type_error(what);
-    const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
-    if (items.size() != 2) throw py::value_error(what);
-    try {
-        return {items[0].cast<int>(), items[1].cast<int>()};
-    } catch (const py::cast_error&) {
-        throw py::type_error(what);
-    }
-}
-
 scenelib::Vec4 vec4(const std::array<double, 3>& xyz, double w) {
     return {xyz[0], xyz[1], xyz[2], w};
 }
-
-py::object wrapped(scenelib::Mesh mesh) { return py::cast(PyMesh{std::move(mesh)}); }
 
 // Rows of three from an array-like of shape (n, 3).
 template <class T>
@@ -165,17 +133,21 @@ void bind_meshes(py::module_& m) {
                    " triangles over " + std::to_string(self.mesh.positions.size()) + " corners>";
         });
 
-    const py::tuple four_by_four = py::make_tuple(4, 4);
+    // One style with SceneWriter: a vector is a sequence of three numbers,
+    // the radii and exponents of a superquadric are sequences too, and a
+    // shape's own numbers (radius, major_radius, ...) are plain floats.
+    const ResolutionArg four_by_four{py::make_tuple(4, 4)};
     m.def(
         "superquadric_mesh",
-        [](const py::object& center, const py::object& radii, const py::object& exponents,
-           const py::object& resolution) {
-            const auto c = numbers<3>(center, "center");
-            const auto r = numbers<3>(radii, "radii");
-            const auto e = numbers<2>(exponents, "exponents");
-            const auto [u, v] = resolution_of(resolution);
-            return wrapped(
-                scenelib::superquadric_mesh(vec4(c, 1.0), r[0], r[1], r[2], e[0], e[1], u, v));
+        [](const VectorArg& center, const VectorArg& radii, const VectorArg& exponents,
+           const ResolutionArg& resolution) {
+            const Arguments call("superquadric_mesh");
+            const auto c = call.numbers<3>(center.value, "center");
+            const auto r = call.numbers<3>(radii.value, "radii");
+            const auto e = call.numbers<2>(exponents.value, "exponents");
+            const auto [u, v] = call.resolution(resolution);
+            return PyMesh{
+                scenelib::superquadric_mesh(vec4(c, 1.0), r[0], r[1], r[2], e[0], e[1], u, v)};
         },
         arg("center"), arg("radii"), arg("exponents"), arg("resolution") = four_by_four,
         "The superquadric's mesh, as SceneWriter.superquadric writes it.\n\n"
@@ -186,27 +158,31 @@ void bind_meshes(py::module_& m) {
         "resolution: (u, v), 4u columns by 4v bands, 4u(8v - 2) triangles.");
     m.def(
         "sphere_mesh",
-        [](const py::object& center, double radius, const py::object& resolution) {
-            const auto [u, v] = resolution_of(resolution);
-            return wrapped(scenelib::sphere_mesh(vec4(numbers<3>(center, "center"), radius), u, v));
+        [](const VectorArg& center, double radius, const ResolutionArg& resolution) {
+            const Arguments call("sphere_mesh");
+            const auto c = call.numbers<3>(center.value, "center");
+            const auto [u, v] = call.resolution(resolution);
+            return PyMesh{scenelib::sphere_mesh(vec4(c, radius), u, v)};
         },
         arg("center"), arg("radius"), arg("resolution") = four_by_four,
-        "The cube-sphere mesh of SceneWriter.sphere_mesh.\n\n"
+        "The cube-sphere mesh of SceneWriter.sphere(..., approximate=True).\n\n"
         "center:     its centre (3 numbers).\n"
         "radius:     its radius.\n"
         "resolution: (u, v), 12uv triangles with exact normals.");
     m.def(
         "torus_mesh",
-        [](const py::object& center, const py::object& normal, double major_radius,
-           double minor_radius, const py::object& resolution) {
-            const auto [u, v] = resolution_of(resolution);
-            return wrapped(scenelib::torus_mesh(vec4(numbers<3>(center, "center"), 1.0),
-                                                vec4(numbers<3>(normal, "normal"), 0.0),
-                                                major_radius, minor_radius, u, v));
+        [](const VectorArg& center, const VectorArg& normal, double major_radius,
+           double minor_radius, const ResolutionArg& resolution) {
+            const Arguments call("torus_mesh");
+            const auto c = call.numbers<3>(center.value, "center");
+            const auto n = call.numbers<3>(normal.value, "normal");
+            const auto [u, v] = call.resolution(resolution);
+            return PyMesh{
+                scenelib::torus_mesh(vec4(c, 1.0), vec4(n, 0.0), major_radius, minor_radius, u, v)};
         },
         arg("center"), arg("normal"), arg("major_radius"), arg("minor_radius"),
         arg("resolution") = four_by_four,
-        "The torus mesh of SceneWriter.torus_mesh.\n\n"
+        "The torus mesh of SceneWriter.torus(..., approximate=True).\n\n"
         "center:       its centre (3 numbers).\n"
         "normal:       the direction of its axis (3 numbers); zero raises SceneError.\n"
         "major_radius: from the centre to the middle of the tube.\n"
@@ -214,15 +190,18 @@ void bind_meshes(py::module_& m) {
         "resolution:   (u, v), 2uv triangles.");
     m.def(
         "cone_mesh",
-        [](const py::object& base, double base_radius, const py::object& apex, double apex_radius,
-           const py::object& resolution) {
-            const auto [u, v] = resolution_of(resolution);
-            return wrapped(scenelib::cone_mesh(vec4(numbers<3>(base, "base"), base_radius),
-                                               vec4(numbers<3>(apex, "apex"), apex_radius), u, v));
+        [](const VectorArg& base, double base_radius, const VectorArg& apex, double apex_radius,
+           const ResolutionArg& resolution) {
+            const Arguments call("cone_mesh");
+            const auto b = call.numbers<3>(base.value, "base");
+            const auto a = call.numbers<3>(apex.value, "apex");
+            const auto [u, v] = call.resolution(resolution);
+            return PyMesh{scenelib::cone_mesh(vec4(b, base_radius), vec4(a, apex_radius), u, v)};
         },
         arg("base"), arg("base_radius"), arg("apex"), arg("apex_radius"),
         arg("resolution") = four_by_four,
-        "The cone mesh of SceneWriter.cone_mesh: one band of 4u triangles.\n\n"
+        "The cone mesh of SceneWriter.cone(..., approximate=True): one band of 4u\n"
+        "triangles.\n\n"
         "base, base_radius: the centre (3 numbers) and radius of one end.\n"
         "apex, apex_radius: the centre and radius of the other (0 for a point).\n"
         "resolution:        (u, v); v is not used by the band.");

@@ -23,4 +23,4 @@ with scenelib.SceneWriter("polyray", path="superq.pi") as scene:
     scene.surface(color=(1, 0.5, 0.8), ambient=0.2, diffuse=0.7, reflection=0,
                   specular=0.3, highlight_angle=5, transmission=0, ior=1)
     # Frame 0 has both exponents 1: the sphere.
-    scene.superquadric((0, 0, 0), size, size, size, lat_exponent=1, lon_exponent=1)
+    scene.superquadric((0, 0, 0), radii=(size, size, size), exponents=(1, 1))

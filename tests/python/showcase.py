@@ -6,7 +6,7 @@ SUPERQUADRIC_CENTER = (0.0, 5.0, 1.4)
 
 
 def write_superquadric_piece(scene):
-    scene.superquadric(SUPERQUADRIC_CENTER, 1.2, 1.2, 1.2, 0.5, 1.6)
+    scene.superquadric(SUPERQUADRIC_CENTER, radii=(1.2, 1.2, 1.2), exponents=(0.5, 1.6))
 
 
 def write_curved_row(scene, y, approximate):

@@ -20,7 +20,7 @@ def test_text_names_data_and_data_waits_for_close():
     with pytest.raises(ValueError, match=r"^text\(\) is for the text formats: a glb scene is "
                                          r"bytes, which data\(\) returns after close\(\)$"):
         scene.text()
-    with pytest.raises(ValueError, match=r"^a glb scene is written whole when it ends: call "
+    with pytest.raises(ValueError, match=r"^data\(\): a glb scene is written whole when it ends: call "
                                          r"data\(\) after close\(\)$"):
         scene.data()
     scene.close()

@@ -4,6 +4,7 @@ import errno
 import gc
 import math
 import os
+import sys
 import warnings
 
 import pytest
@@ -20,7 +21,7 @@ def test_a_full_disk_is_an_oserror_from_the_call_that_meets_it():
     scene = scenelib.SceneWriter("polyray", path="/dev/full")
     scene.set_mesh_resolution(8, 8)
     with pytest.raises(OSError) as raised:
-        scene.superquadric((0, 0, 0), 1, 1, 1, 1, 1)
+        scene.superquadric((0, 0, 0), radii=(1, 1, 1), exponents=(1, 1))
     assert raised.value.errno == errno.ENOSPC
     with pytest.raises(OSError):
         scene.close()
@@ -54,19 +55,36 @@ def test_the_file_is_replaced_at_the_end_of_the_block(tmp_path):
     assert os.listdir(tmp_path) == ["scene.nff"]
 
 
-def test_a_writer_collected_unclosed_warns_and_replaces_nothing(tmp_path):
+def collected(format_name, path):
+    """The ResourceWarnings and the errors that nobody could catch of a
+    writer of ball() collected unclosed."""
+    unraisable = []
+    hook, sys.unraisablehook = sys.unraisablehook, unraisable.append
+    try:
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            ball(scenelib.SceneWriter(format_name, path=path))
+            gc.collect()
+    finally:
+        sys.unraisablehook = hook
+    return ([str(w.message) for w in caught if w.category is ResourceWarning],
+            [(type(u.exc_value), str(u.exc_value)) for u in unraisable])
+
+
+def test_a_writer_collected_unclosed_finishes_its_scene_and_warns(tmp_path):
     target = tmp_path / "scene.nff"
     target.write_text("the older scene\n")
-    scene = scenelib.SceneWriter("nff", path=target)
-    ball(scene)
-    with warnings.catch_warnings(record=True) as caught:
-        warnings.simplefilter("always")
-        del scene
-        gc.collect()
-    assert [str(w.message) for w in caught if w.category is ResourceWarning] == [
-        "unclosed <scenelib.SceneWriter nff to %r>" % str(target)]
-    assert target.read_text() == "the older scene\n"
+    assert collected("nff", target) == (
+        ["unclosed <scenelib.SceneWriter nff to %r>: its scene is finished now" % str(target)],
+        [])
+    assert target.read_text() == "l 1 2 3\ns 0 0 0 1.5\n"
     assert os.listdir(tmp_path) == ["scene.nff"]
+
+
+def test_a_collected_writer_that_cannot_finish_says_why():
+    assert collected("nff", "/dev/full") == (
+        ["unclosed <scenelib.SceneWriter nff to '/dev/full'>: its scene is finished now"],
+        [(OSError, "writing /dev/full failed: No space left on device")])
 
 
 @pytest.mark.parametrize("call, message", [

@@ -39,5 +39,12 @@ def test_pip_installs_the_module(source_dir, tmp_path):
                          "scene.sphere((0, 0, 0), 1.5)\n"
                          "print(scene.text(), end='')\n"], env=environment, cwd=tmp_path)
     module_file, text = written.split("\n", 1)
-    assert Path(module_file).parent == site
     assert text == "s 0 0 0 1.5\n"
+    # A package whose __init__ is the module, with its stubs and the mark
+    # that a type checker reads them by.
+    package = site / "scenelib"
+    assert Path(module_file).parent == package
+    assert sorted(path.name for path in package.iterdir()) == [
+        Path(module_file).name, "__init__.pyi", "py.typed"]
+    assert (package / "__init__.pyi").read_text() == \
+        Path(source_dir, "python", "scenelib.pyi").read_text()

@@ -28,14 +28,15 @@ def written(format_name, write, resolution=(4, 4)):
 SHAPES = [
     ("superquadric", (3, 2),
      lambda: scenelib.superquadric_mesh((0.5, -1, 2), (1, 1.5, 2), (0.5, 1.6), resolution=(3, 2)),
-     lambda s: s.superquadric((0.5, -1, 2), 1, 1.5, 2, 0.5, 1.6), 4 * 3 * (8 * 2 - 2), 13 * 7 + 24),
+     lambda s: s.superquadric((0.5, -1, 2), (1, 1.5, 2), (0.5, 1.6)),
+     4 * 3 * (8 * 2 - 2), 13 * 7 + 24),
     ("sphere", (3, 5), lambda: scenelib.sphere_mesh((0.25, -1.5, 2), 1.75, resolution=(3, 5)),
-     lambda s: s.sphere_mesh((0.25, -1.5, 2), 1.75), 12 * 3 * 5, 6 * 4 * 6),
+     lambda s: s.sphere((0.25, -1.5, 2), 1.75, approximate=True), 12 * 3 * 5, 6 * 4 * 6),
     ("torus", (6, 5),
      lambda: scenelib.torus_mesh((0.5, -1, 2), (1, 2, 2), 2, 0.5, resolution=(6, 5)),
-     lambda s: s.torus_mesh((0.5, -1, 2), (1, 2, 2), 2, 0.5), 2 * 6 * 5, 7 * 6),
+     lambda s: s.torus((0.5, -1, 2), (1, 2, 2), 2, 0.5, approximate=True), 2 * 6 * 5, 7 * 6),
     ("cone", (5, 2), lambda: scenelib.cone_mesh((0, 0, 0), 1.2, (1, 2, 3), 0.4, resolution=(5, 2)),
-     lambda s: s.cone_mesh((0, 0, 0), 1.2, (1, 2, 3), 0.4), 4 * 5, 2 * 11),
+     lambda s: s.cone((0, 0, 0), 1.2, (1, 2, 3), 0.4, approximate=True), 4 * 5, 2 * 11),
 ]
 
 

@@ -1,6 +1,7 @@
 """The Python SceneWriter: formats, faults, files and the vectors it takes."""
 import errno
 import re
+import warnings
 
 import pytest
 
@@ -50,7 +51,7 @@ def test_formats_come_from_the_library_table():
 def test_a_format_by_name_or_by_enum(format_name):
     by_enum = scenelib.SceneFormat.__members__[format_name]
     scene = scenelib.SceneWriter(format_name)
-    assert scene.format() == by_enum
+    assert scene.format == by_enum
     ball(scene)
     other = scenelib.SceneWriter(by_enum)
     ball(other)
@@ -62,35 +63,36 @@ def test_a_format_by_name_or_by_enum(format_name):
 def test_set_format_switches_the_calls_after_it():
     scene = scenelib.SceneWriter("povray2")
     scene.set_format("nff")
-    assert scene.format() == scenelib.SceneFormat.nff
+    assert scene.format == scenelib.SceneFormat.nff
     ball(scene)
     assert_same_text(scene.text(), BALL_NFF)
 
 
-@pytest.mark.parametrize("make", [
-    lambda: scenelib.SceneWriter("povray3"),
-    lambda: scenelib.SceneWriter("nff").set_format("NFF"),
-    lambda: scenelib.SceneWriter("nff\0"),
+@pytest.mark.parametrize("make, call, name", [
+    (lambda: scenelib.SceneWriter("povray3"), "SceneWriter", "'povray3'"),
+    (lambda: scenelib.SceneWriter("nff").set_format("NFF"), "set_format", "'NFF'"),
+    (lambda: scenelib.SceneWriter("nff\0"), "SceneWriter", "'nff\\x00'"),
 ])
-def test_an_unknown_format_name(make):
-    names = " ".join(scenelib.format_names())
-    with pytest.raises(scenelib.SceneError, match=r"^unknown format '[^']*'; the formats are " +
-                       re.escape(names) + "$"):
+def test_an_unknown_format_name(make, call, name):
+    with pytest.raises(scenelib.SceneError) as raised:
         make()
+    assert str(raised.value) == (f"{call}: unknown format {name}; the formats are " +
+                                 " ".join(scenelib.format_names()))
 
 
 def test_an_enum_value_of_no_format():
-    with pytest.raises(scenelib.SceneError, match="^Unknown scene format code 42$"):
+    with pytest.raises(scenelib.SceneError, match="^SceneWriter: format code 42 is not a format's$"):
         scenelib.SceneWriter(scenelib.SceneFormat(42))
     scene = scenelib.SceneWriter("nff")
-    with pytest.raises(scenelib.SceneError, match="^Unknown scene format code -1$"):
+    with pytest.raises(scenelib.SceneError, match="^set_format: format code -1 is not a format's$"):
         scene.set_format(scenelib.SceneFormat(-1))
-    assert scene.format() == scenelib.SceneFormat.nff
+    assert scene.format == scenelib.SceneFormat.nff
 
 
 @pytest.mark.parametrize("value", [3, None, b"nff"])
 def test_a_format_is_a_name_or_the_enum(value):
-    with pytest.raises(TypeError, match="^format must be a format name or a SceneFormat, not "):
+    with pytest.raises(TypeError, match="^SceneWriter: format must be a format name or a "
+                                        "SceneFormat, not "):
         scenelib.SceneWriter(value)
 
 
@@ -99,16 +101,16 @@ def test_surfaces_are_named_per_writer():
     assert first.surface((1, 1, 1), 0.2, 0.8, 0, 0, 0, 0, 1) == "txt000"
     assert first.surface((1, 1, 1), 0.2, 0.8, 0, 0, 0, 0, 1) == "txt001"
     assert second.surface((1, 1, 1), 0.2, 0.8, 0, 0, 0, 0, 1) == "txt000"
-    assert first.surface_name() == "txt001"
+    assert first.surface_name == "txt001"
     nff = scenelib.SceneWriter("nff")
     assert nff.surface((1, 1, 1), 0.2, 0.8, 0, 0, 0, 0, 1) == ""
-    assert nff.surface_name() == ""
+    assert nff.surface_name == ""
 
 
 def test_a_surface_name_of_ones_own():
     scene = scenelib.SceneWriter("polyray")
     scene.set_surface_name("chrome")
-    assert scene.surface_name() == "chrome"
+    assert scene.surface_name == "chrome"
     scene.sphere((0, 0, 0), 2)
     assert scene.text() == "object { sphere <0, 0, 0>, 2 chrome }\n"
 
@@ -123,9 +125,9 @@ def test_viewpoint_returns_the_up_vector_written():
 
 def test_mesh_resolution():
     scene = scenelib.SceneWriter("none")
-    assert (scene.mesh_u(), scene.mesh_v()) == (4, 4)
+    assert (scene.mesh_u, scene.mesh_v) == (4, 4)
     scene.set_mesh_resolution(64, 2)
-    assert (scene.mesh_u(), scene.mesh_v()) == (64, 2)
+    assert (scene.mesh_u, scene.mesh_v) == (64, 2)
 
 
 # Calls that cannot go on: the exception, its whole message, and no text.
@@ -137,11 +139,11 @@ FAULTS = [
     ("rayshade", lambda s: s.patch([(0, 0, 0)] * 4, [(0, 0, 1)] * 4),
      scenelib.SceneError, "Smooth triangles must have 3 vertices, not 4"),
     ("polyray", lambda s: s.patch([(0, 0, 0)] * 3, [(0, 0, 1)] * 2),
-     scenelib.SceneError, "Patch of 3 vertices with 2 normals"),
+     scenelib.SceneError, "patch: 2 normals for 3 vertices"),
     ("nff", lambda s: s.torus((0, 0, 0), (0, 0, 0), 2, 0.5),
      scenelib.SceneError, r"torus: normal \(0, 0, 0\) is zero"),
-    ("polyray", lambda s: s.torus_mesh((0, 0, 0), [0, 0, 0], 2, 0.5),
-     scenelib.SceneError, r"torus_mesh: normal \(0, 0, 0\) is zero"),
+    ("polyray", lambda s: s.torus((0, 0, 0), [0, 0, 0], 2, 0.5, approximate=True),
+     scenelib.SceneError, r"torus: normal \(0, 0, 0\) is zero"),
     # Polyray's own torus would take the zero axis as it is.
     ("polyray", lambda s: s.torus((0, 0, 0), [0, 0, 0], 2, 0.5),
      scenelib.SceneError, r"torus: normal \(0, 0, 0\) is zero"),
@@ -171,34 +173,38 @@ FAULTS = [
      scenelib.SceneError, r"cone: base and apex are the same point \(1, 2, 3\)"),
     ("polyray", lambda s: s.cone((0, 0, 0), 0, (0, 0, 1), 0),
      scenelib.SceneError, "cone: both radii are 0"),
-    ("polyray", lambda s: s.superquadric((0, 0, 0), 1, 1, 1, -0.5, 1),
+    ("polyray", lambda s: s.superquadric((0, 0, 0), (1, 1, 1), (-0.5, 1)),
      scenelib.SceneError, "superquadric: lat_exponent -0.5 is negative"),
-    ("polyray", lambda s: s.superquadric((0, 0, 0), 1, 0, 1, 1, 1),
+    ("polyray", lambda s: s.superquadric((0, 0, 0), (1, 0, 1), (1, 1)),
      scenelib.SceneError, "superquadric: radius_y 0 is not positive"),
+    ("polyray", lambda s: s.superquadric((0, 0, 0), 1, (1, 1)),
+     TypeError, "superquadric: radii must be a sequence of 3 numbers, not int"),
+    ("polyray", lambda s: s.superquadric((0, 0, 0), (1, 1, 1), (1, 1, 1)),
+     ValueError, "superquadric: exponents must have 2 numbers, not 3"),
     ("nff", lambda s: s.polygon([(0, 0, 0), (1, 0, 0), (1, float("nan"), 0)]),
      scenelib.SceneError, r"polygon: vertex \(1, nan, 0\) is not finite"),
     ("nff", lambda s: s.set_mesh_resolution(0, 4),
-     scenelib.SceneError, "Bad mesh resolution 0 by 4: each must be 1 to 32767"),
+     scenelib.SceneError, "set_mesh_resolution: u 0 is not from 1 to 32767"),
     ("nff", lambda s: s.set_mesh_resolution(4, 32768),
-     scenelib.SceneError, "Bad mesh resolution 4 by 32768: each must be 1 to 32767"),
+     scenelib.SceneError, "set_mesh_resolution: v 32768 is not from 1 to 32767"),
     ("nff", lambda s: s.sphere("abc", 1),
-     TypeError, "center must be a sequence of 3 numbers, not str"),
+     TypeError, "sphere: center must be a sequence of 3 numbers, not str"),
     ("nff", lambda s: s.sphere((1, 2), 1),
-     ValueError, "center must have 3 numbers, not 2"),
+     ValueError, "sphere: center must have 3 numbers, not 2"),
     ("nff", lambda s: s.sphere((1, 2, 3, 4), 1),
-     ValueError, "center must have 3 numbers, not 4"),
+     ValueError, "sphere: center must have 3 numbers, not 4"),
     ("nff", lambda s: s.light((1, "2", 3)),
-     TypeError, r"position\[1\] must be a number, not str"),
+     TypeError, r"light: position\[1\] must be a number, not str"),
     ("nff", lambda s: s.background(0.5),
-     TypeError, "color must be a sequence of 3 numbers, not float"),
+     TypeError, "background: color must be a sequence of 3 numbers, not float"),
     ("nff", lambda s: s.polygon([(0, 0, 0), (1, 0, 0), (1, 1)]),
-     ValueError, r"vertices\[2\] must have 3 numbers, not 2"),
+     ValueError, r"polygon: vertices\[2\] must have 3 numbers, not 2"),
     ("nff", lambda s: s.polygon({(0, 0, 0)}),
-     TypeError, "vertices must be a sequence of points, not set"),
+     TypeError, "polygon: vertices must be a sequence of points, not set"),
     ("polyray", lambda s: s.patch([(0, 0, 0)] * 3, [(0, 0, 1), (0, 0, 1), None]),
-     TypeError, r"normals\[2\] must be a sequence of 3 numbers, not NoneType"),
+     TypeError, r"patch: normals\[2\] must be a sequence of 3 numbers, not NoneType"),
     ("nff", lambda s: s.viewpoint((0, -6, 2), (0, 0, 0), (0, 0), 45, 1, 0.01, 64, 64),
-     ValueError, "up must have 3 numbers, not 2"),
+     ValueError, "viewpoint: up must have 3 numbers, not 2"),
 ]
 
 
@@ -210,6 +216,62 @@ def test_a_failing_call_raises_and_writes_nothing(format_name, call, error, mess
     with pytest.raises(error, match=f"^{message}$"):
         call(scene)
     assert scene.text() == before
+
+
+def property_deprecation(name):
+    return f"SceneWriter.{name}() is deprecated: {name} is a property, read it without the call"
+
+
+# The old spellings, kept for one release: each warns, and writes and
+# returns what its new spelling does.
+DEPRECATED = [
+    (lambda s: s.format(), lambda s: s.format, property_deprecation("format")),
+    (lambda s: s.surface_name(), lambda s: s.surface_name, property_deprecation("surface_name")),
+    (lambda s: s.mesh_u(), lambda s: s.mesh_u, property_deprecation("mesh_u")),
+    (lambda s: s.mesh_v(), lambda s: s.mesh_v, property_deprecation("mesh_v")),
+    (lambda s: s.sphere_mesh((1, 2, 3), 1.5), lambda s: s.sphere((1, 2, 3), 1.5, approximate=True),
+     "SceneWriter.sphere_mesh() is deprecated: write sphere(..., approximate=True)"),
+    (lambda s: s.cone_mesh((0, 0, 0), 1, (0, 0, 2), 0.5),
+     lambda s: s.cone((0, 0, 0), 1, (0, 0, 2), 0.5, approximate=True),
+     "SceneWriter.cone_mesh() is deprecated: write cone(..., approximate=True)"),
+    (lambda s: s.torus_mesh((0, 0, 0), (0, 0, 1), 2, 0.5),
+     lambda s: s.torus((0, 0, 0), (0, 0, 1), 2, 0.5, approximate=True),
+     "SceneWriter.torus_mesh() is deprecated: write torus(..., approximate=True)"),
+    (lambda s: s.superquadric((0, 0, 0), 1, 1.5, 2, 0.5, 1.6),
+     lambda s: s.superquadric((0, 0, 0), (1, 1.5, 2), (0.5, 1.6)),
+     "SceneWriter.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, "
+     "lon_exponent) is deprecated: write superquadric(center, radii=(rx, ry, rz), "
+     "exponents=(e1, e2))"),
+    (lambda s: s.superquadric(center=(0, 0, 0), radius_x=1, radius_y=1.5, radius_z=2,
+                              lat_exponent=0.5, lon_exponent=1.6),
+     lambda s: s.superquadric(center=(0, 0, 0), radii=(1, 1.5, 2), exponents=(0.5, 1.6)),
+     "SceneWriter.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, "
+     "lon_exponent) is deprecated: write superquadric(center, radii=(rx, ry, rz), "
+     "exponents=(e1, e2))"),
+]
+
+
+@pytest.mark.parametrize("old, new, message", DEPRECATED)
+def test_an_old_spelling_warns_and_does_what_the_new_one_does(old, new, message):
+    def run(call):
+        scene = scenelib.SceneWriter("polyray")
+        scene.set_mesh_resolution(2, 3)
+        scene.surface((1, 1, 1), 0.2, 0.8, 0, 0, 0, 0, 1)
+        result = call(scene)
+        scene.close()
+        return result, scene.text()
+
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        old_result, old_text = run(old)
+    assert [(w.category, str(w.message), w.filename) for w in caught] == [
+        (DeprecationWarning, message, __file__)]
+    new_result, new_text = run(new)
+    # The old calls give the plain value; the property's value is of that type.
+    assert type(old_result) in (str, int, scenelib.SceneFormat, type(None))
+    assert isinstance(new_result, type(old_result))
+    assert (old_result, old_text) == (new_result, new_text)
+    assert old_text.startswith("define txt000")
 
 
 def test_scene_error_is_a_value_error():
@@ -233,7 +295,7 @@ def test_text_stays_after_close_and_calls_are_refused():
     scene.close()
     assert scene.closed
     assert scene.text() == BALL_NFF
-    with pytest.raises(ValueError, match="^the SceneWriter is closed$"):
+    with pytest.raises(ValueError, match="^sphere: the SceneWriter is closed$"):
         scene.sphere((0, 0, 0), 1)
 
 
@@ -269,7 +331,8 @@ def test_a_path_that_cannot_be_opened(tmp_path):
     missing = tmp_path / "no such directory" / "scene.pi"
     with pytest.raises(FileNotFoundError) as raised:
         scenelib.SceneWriter("polyray", path=missing)
-    assert raised.value.filename == str(missing)
+    # What refused it is the folder, where the temporary file could not be made.
+    assert raised.value.filename == str(missing.parent)
 
 
 def test_a_bad_format_creates_no_file(tmp_path):
@@ -307,13 +370,22 @@ def test_numpy_arrays_are_vectors():
     by_tuples.patch(square[:3].tolist(), [(0, 0, 1)] * 3)
     assert by_array.text() == by_tuples.text() != ""
 
-    with pytest.raises(ValueError, match=r"^vertices\[0\] must have 3 numbers, not 2$"):
+    with pytest.raises(ValueError, match=r"^polygon: vertices\[0\] must have 3 numbers, not 2$"):
         by_array.polygon(square[:, :2])
 
 
+def first_signature(method):
+    """The signature pybind11 puts first in a method's doc: for an overloaded
+    one (the deprecated spelling beside the new), that of the new one."""
+    lines = method.__doc__.splitlines()
+    if lines[1] == "Overloaded function.":
+        return lines[3].removeprefix("1. ")
+    return lines[0]
+
+
 def documented_arguments(method):
-    """The arguments of a bound method, from the signature pybind11 puts first in its doc."""
-    signature = method.__doc__.splitlines()[0]
+    """The arguments of a bound method, from the first signature in its doc."""
+    signature = first_signature(method)
     arguments = re.search(r"\((.*)\)", signature).group(1)
     names = [argument.split(":")[0].strip() for argument in arguments.split(", ")]
     return [name for name in names if name not in ("self", "*")]
@@ -333,12 +405,12 @@ def test_help_says_what_each_argument_is(name):
 
 
 def test_help_of_the_superquadric():
-    doc = scenelib.SceneWriter.superquadric.__doc__
-    assert doc.startswith("superquadric(self: scenelib.SceneWriter, center: Sequence[float], "
-                          "radius_x: float, radius_y: float, radius_z: float, "
-                          "lat_exponent: float, lon_exponent: float) -> None\n")
-    for line in ["center:   its centre.",
-                 "radius_x, radius_y, radius_z: its radii along the axes.",
-                 "lat_exponent: shapes the profile along z (e1).",
-                 "lon_exponent: shapes the cross-section about z (e2)."]:
-        assert line in doc
+    method = scenelib.SceneWriter.superquadric
+    assert first_signature(method) == (
+        "superquadric(self: scenelib.SceneWriter, center: Sequence[float], "
+        "radii: Sequence[float], exponents: Sequence[float]) -> None")
+    for line in ["center:    its centre.",
+                 "radii:     its radii along x, y and z.",
+                 "exponents: (lat_exponent, lon_exponent): e1 shapes the profile along z, e2 the",
+                 "           cross-section about z."]:
+        assert line in method.__doc__
