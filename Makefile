@@ -10,6 +10,8 @@
 #   make format-check the tracked C++ files against .clang-format
 #   make bench        the benchmarks, in a Release build
 #   make fuzz         the libFuzzer targets, FUZZ_SECONDS (60) each
+#   make view-glb     the glTF viewer page on http://127.0.0.1:8000 (GLB=file shows that scene)
+#   make validate-glb GLB=file   the Khronos glTF validator's report on file
 #   make clean        removes the build trees and run/
 # JOBS=N (default: one per core) runs N compilers and N tests at once; the
 # Python module's pip build in the tests (setup.py) takes it too.
@@ -46,7 +48,7 @@ FORMAT_PACKAGES = clang-format git
 BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev povray $(PYTHON_PACKAGES)
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev
 
-.PHONY: all build run test check check-core format-check sanitize bench fuzz clean
+.PHONY: all build run test check check-core format-check sanitize bench fuzz view-glb validate-glb clean
 
 all: build
 
@@ -117,6 +119,34 @@ fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DSCENELIB_TESTS=OFF -DSCENELIB_FUZZ=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build $(FUZZ_BUILD) --target run_fuzzers
+
+# The viewer page and the validator run on Node.js packages that npm installs
+# into examples/gltf (git-ignored) the first time; Debian's nodejs only where
+# no node is on PATH, as with npm above.
+NODE_PACKAGE = $(if $(shell command -v node 2>/dev/null),,nodejs)
+PORT ?= 8000
+
+# The page is served from a folder of its own, with the scene beside it:
+# browsers load a scene from http://, not from file://.
+view-glb:
+	@tools/need-packages python3 $(NODE_PACKAGE)
+	@tools/need-npm examples/gltf
+	@page=$$(mktemp -d) && trap 'rm -rf "$$page"' EXIT && \
+	    ln -s "$(abspath examples/gltf)/view.html" "$(abspath examples/gltf)/node_modules" "$$page/" && \
+	    if [ -n "$(GLB)" ]; then \
+	        [ -f "$(GLB)" ] || { echo "view-glb: $(GLB) is not a file" >&2; exit 1; }; \
+	        ln -s "$(abspath $(GLB))" "$$page/scene.glb"; query="?scene=scene.glb"; \
+	    fi && \
+	    echo "Open http://127.0.0.1:$(PORT)/view.html$$query (Ctrl-C stops the server)" && \
+	    python3 -m http.server $(PORT) --bind 127.0.0.1 --directory "$$page" >/dev/null
+
+validate-glb:
+	@[ -n "$(GLB)" ] || { echo "validate-glb: name the file: make validate-glb GLB=scene.glb" >&2; exit 2; }
+	@[ -f "$(GLB)" ] || { echo "validate-glb: $(GLB) is not a file" >&2; exit 1; }
+	@tools/need-packages python3 $(NODE_PACKAGE)
+	@tools/need-npm examples/gltf
+	@report=$$(node tests/examples/gltf/validate.js examples/gltf "$(GLB)") && \
+	    printf '%s\n' "$$report" | python3 -m json.tool
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) run

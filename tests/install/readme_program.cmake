@@ -1,5 +1,6 @@
 # cmake -P script: the program that README.md shows first, compiled against
-# this build tree as the README says, warning-free, and run: what it writes
+# this build tree as the README says, warning-free, and run in a folder of
+# its own: the one file it leaves there (its scene, and no temporary file)
 # must be the text block the README shows after it.
 file(READ ${README} readme)
 
@@ -38,11 +39,19 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the README's program does not compile:\n${err}")
 endif()
+file(MAKE_DIRECTORY ${WORK_DIR}/run)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${LIBRARY_PATH} ${WORK_DIR}/program
+  WORKING_DIRECTORY ${WORK_DIR}/run
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT status EQUAL 0)
+if(NOT status EQUAL 0 OR NOT err STREQUAL "")
   message(FATAL_ERROR "the README's program ended with ${status}:\n${err}")
 endif()
-if(NOT out STREQUAL expected)
-  message(FATAL_ERROR "the README's program wrote:\n${out}\nthe README shows:\n${expected}")
+file(GLOB written RELATIVE ${WORK_DIR}/run LIST_DIRECTORIES true ${WORK_DIR}/run/* ${WORK_DIR}/run/.*)
+list(LENGTH written count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "the README's program left ${count} files, not its one scene: ${written}")
+endif()
+file(READ ${WORK_DIR}/run/${written} scene)
+if(NOT scene STREQUAL expected)
+  message(FATAL_ERROR "the README's program wrote ${written}:\n${scene}\nthe README shows:\n${expected}")
 endif()
