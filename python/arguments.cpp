@@ -82,7 +82,7 @@ std::vector<scenelib::Vec4> Arguments::points(const PointsArg& arg, const char* 
     for (Py_ssize_t i = 0; i < size; ++i) {
         const py::object item = py::reinterpret_steal<py::object>(PySequence_GetItem(object, i));
         if (!item) throw py::error_already_set();
-        points.push_back(vec4({item}, item_name(name, static_cast<std::size_t>(i)), w));
+        points.push_back(vec4({{item}}, item_name(name, static_cast<std::size_t>(i)), w));
     }
     return points;
 }

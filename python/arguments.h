@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,30 +17,38 @@
 
 namespace scenelib_python {
 
-struct VectorArg {
-    static constexpr auto type_name = pybind11::detail::const_name("Sequence[float]");
+// An argument the bound function converts itself, from any object; Name
+// is the type help() shows for it.
+struct DeferredArg {
     pybind11::object value;
 };
-struct PointsArg {
-    static constexpr auto type_name = pybind11::detail::const_name("Sequence[Sequence[float]]");
-    pybind11::object value;
+template <const auto& Name>
+struct TypedArg : DeferredArg {
+    static constexpr auto type_name = pybind11::detail::const_name(Name);
 };
-struct FormatArg {
-    static constexpr auto type_name = pybind11::detail::const_name("str | SceneFormat");
-    pybind11::object value;
-};
-struct ResolutionArg {
-    static constexpr auto type_name = pybind11::detail::const_name("tuple[int, int]");
-    pybind11::object value;
-};
-struct OptionalArrayArg {
-    static constexpr auto type_name = pybind11::detail::const_name("numpy.typing.ArrayLike | None");
-    pybind11::object value;
-};
-struct MeshOrArrayArg {
-    static constexpr auto type_name = pybind11::detail::const_name("Mesh | numpy.typing.ArrayLike");
-    pybind11::object value;
-};
+
+namespace type_names {
+inline constexpr char vector[] = "Sequence[float]";
+inline constexpr char points[] = "Sequence[Sequence[float]]";
+inline constexpr char format[] = "str | SceneFormat";
+inline constexpr char resolution[] = "tuple[int, int]";
+inline constexpr char optional_array[] = "numpy.typing.ArrayLike | None";
+inline constexpr char mesh_or_array[] = "Mesh | numpy.typing.ArrayLike";
+inline constexpr char exception_type[] = "type[BaseException] | None";
+inline constexpr char exception[] = "BaseException | None";
+inline constexpr char traceback[] = "types.TracebackType | None";
+}  // namespace type_names
+
+using VectorArg = TypedArg<type_names::vector>;
+using PointsArg = TypedArg<type_names::points>;
+using FormatArg = TypedArg<type_names::format>;
+using ResolutionArg = TypedArg<type_names::resolution>;
+using OptionalArrayArg = TypedArg<type_names::optional_array>;
+using MeshOrArrayArg = TypedArg<type_names::mesh_or_array>;
+// The arguments of __exit__.
+using ExceptionTypeArg = TypedArg<type_names::exception_type>;
+using ExceptionArg = TypedArg<type_names::exception>;
+using TracebackArg = TypedArg<type_names::traceback>;
 
 // One call's conversions.
 class Arguments {
@@ -84,7 +93,7 @@ namespace pybind11::detail {
 // The conversion is the bound function's own (see Arguments): the caster
 // takes any object, so that the function can name what is wrong with it.
 template <class Arg>
-struct deferred_argument_caster {
+struct type_caster<Arg, enable_if_t<std::is_base_of<scenelib_python::DeferredArg, Arg>::value>> {
     PYBIND11_TYPE_CASTER(Arg, Arg::type_name);
     bool load(handle source, bool) {
         value.value = reinterpret_borrow<object>(source);
@@ -92,23 +101,5 @@ struct deferred_argument_caster {
     }
     static handle cast(const Arg& arg, return_value_policy, handle) { return arg.value.inc_ref(); }
 };
-template <>
-struct type_caster<scenelib_python::VectorArg>
-    : deferred_argument_caster<scenelib_python::VectorArg> {};
-template <>
-struct type_caster<scenelib_python::PointsArg>
-    : deferred_argument_caster<scenelib_python::PointsArg> {};
-template <>
-struct type_caster<scenelib_python::FormatArg>
-    : deferred_argument_caster<scenelib_python::FormatArg> {};
-template <>
-struct type_caster<scenelib_python::ResolutionArg>
-    : deferred_argument_caster<scenelib_python::ResolutionArg> {};
-template <>
-struct type_caster<scenelib_python::OptionalArrayArg>
-    : deferred_argument_caster<scenelib_python::OptionalArrayArg> {};
-template <>
-struct type_caster<scenelib_python::MeshOrArrayArg>
-    : deferred_argument_caster<scenelib_python::MeshOrArrayArg> {};
 
 }  // namespace pybind11::detail

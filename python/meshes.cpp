@@ -136,7 +136,7 @@ void bind_meshes(py::module_& m) {
     // One style with SceneWriter: a vector is a sequence of three numbers,
     // the radii and exponents of a superquadric are sequences too, and a
     // shape's own numbers (radius, major_radius, ...) are plain floats.
-    const ResolutionArg four_by_four{py::make_tuple(4, 4)};
+    const ResolutionArg four_by_four{{py::make_tuple(4, 4)}};
     m.def(
         "superquadric_mesh",
         [](const VectorArg& center, const VectorArg& radii, const VectorArg& exponents,

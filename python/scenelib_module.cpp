@@ -34,10 +34,13 @@ using scenelib::SceneError;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
 using scenelib_python::Arguments;
+using scenelib_python::ExceptionArg;
+using scenelib_python::ExceptionTypeArg;
 using scenelib_python::FormatArg;
 using scenelib_python::MeshOrArrayArg;
 using scenelib_python::OptionalArrayArg;
 using scenelib_python::PointsArg;
+using scenelib_python::TracebackArg;
 using scenelib_python::VectorArg;
 
 namespace {
@@ -46,33 +49,6 @@ namespace {
 // records; where w is a radius or an intensity the caller's argument fills it.
 constexpr double point_w = 1.0;
 constexpr double direction_w = 0.0;
-
-// The arguments of __exit__, typed for help() as the stubs have them.
-struct ExceptionTypeArg {
-    static constexpr auto type_name = py::detail::const_name("type[BaseException] | None");
-    py::object value;
-};
-struct ExceptionArg {
-    static constexpr auto type_name = py::detail::const_name("BaseException | None");
-    py::object value;
-};
-struct TracebackArg {
-    static constexpr auto type_name = py::detail::const_name("types.TracebackType | None");
-    py::object value;
-};
-
-}  // namespace
-
-namespace pybind11::detail {
-template <>
-struct type_caster<ExceptionTypeArg> : deferred_argument_caster<ExceptionTypeArg> {};
-template <>
-struct type_caster<ExceptionArg> : deferred_argument_caster<ExceptionArg> {};
-template <>
-struct type_caster<TracebackArg> : deferred_argument_caster<TracebackArg> {};
-}  // namespace pybind11::detail
-
-namespace {
 
 // One call's vectors: a point (w = 1, or the radius it carries) or a
 // direction or colour (w = 0).
