@@ -93,6 +93,7 @@
 #include "scene_reader.h"
 #include "scenelib/mesh.h"
 #include "scenelib/scene_writer.h"
+#include "support/memory_stream.h"
 
 namespace {
 
@@ -595,21 +596,14 @@ class Run {
 public:
     Run(const std::uint8_t* data, std::size_t size)
         : in_(data, size), fixed_names_(make_fixed_names()) {}
-    ~Run() {
-        if (stream_ != nullptr) std::fclose(stream_);
-        std::free(buffer_);
-    }
-
     void go() {
-        stream_ = open_memstream(&buffer_, &length_);
-        if (stream_ == nullptr) finding("open_memstream failed");
         const int count = scenelib::format_count();
         const std::uint8_t first = in_.byte();
         if (first >= 0xF0) {
             const int unknown[4] = {-1, count, 32767, -32768};
             const auto code = static_cast<SceneFormat>(unknown[first % 4]);
             try {
-                SceneWriter refused(stream_, code);
+                SceneWriter refused(memory_.get(), code);
                 finding("a writer of unknown format " + std::to_string(static_cast<int>(code)) +
                         " was made");
             } catch (const SceneError&) {
@@ -617,7 +611,7 @@ public:
             if (size() != 0)
                 finding("the refused writer wrote " + std::to_string(size()) + " bytes");
         }
-        SceneWriter writer(stream_, static_cast<SceneFormat>(first % count));
+        SceneWriter writer(memory_.get(), static_cast<SceneFormat>(first % count));
         writer_ = &writer;
         while (!in_.empty()) step();
         if (!writer.finished()) call("finish", [&] { writer_->finish(); });
@@ -627,14 +621,8 @@ public:
     }
 
 private:
-    std::size_t size() {
-        std::fflush(stream_);
-        return length_;
-    }
-    std::string_view since(std::size_t from) {
-        std::fflush(stream_);
-        return std::string_view(buffer_ + from, length_ - from);
-    }
+    std::size_t size() { return memory_.size(); }
+    std::string_view since(std::size_t from) { return memory_.view(from); }
     SceneWriter& w() { return *writer_; }
 
     // One call of the writer and the checks of what it did.  Setters write
@@ -1030,9 +1018,7 @@ private:
 
     Input in_;
     std::vector<std::string> fixed_names_;
-    std::FILE* stream_ = nullptr;
-    char* buffer_ = nullptr;
-    std::size_t length_ = 0;
+    scenetest::MemoryStream memory_;
     SceneWriter* writer_ = nullptr;
     // glb's code where the library has it, else one no format has.
     SceneFormat glb_format_ = glb_code();

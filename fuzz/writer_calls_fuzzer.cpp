@@ -40,6 +40,7 @@
 
 #include "scenelib/formats/format.h"
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
 #include "writer_calls.h"
 
 using scenelib::Light;
@@ -205,18 +206,6 @@ struct Expected {
     }
     bool code_unknown() const { return known_format() == nullptr; }
     const scenelib::Format* known_format() const { return scenelib::find_format(format); }
-};
-
-// The stream the library writes on, in memory.
-struct Capture {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* file = nullptr;
-
-    std::size_t length() {
-        std::fflush(file);
-        return size;
-    }
 };
 
 // Standard output goes to a scratch file for the whole run, so that what
@@ -395,10 +384,9 @@ char surface_name[32];
 void run(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
     Expected context;
-    Capture capture;
-    capture.file = open_memstream(&capture.buffer, &capture.size);
-    if (capture.file == nullptr) std::abort();
-    scenelib::set_output_stream(capture.file);
+    // The stream the library writes on.
+    scenetest::MemoryStream capture;
+    scenelib::set_output_stream(capture.get());
     scenelib::set_output_format(SceneFormat::povray1);
     scenelib::set_surface_name(nullptr);
     scenelib::set_mesh_resolution(1, 1);
@@ -420,13 +408,13 @@ void run(const std::uint8_t* data, std::size_t size) {
         // arithmetic never does, and a setter's own text is none.
         bool writer = op >= op_viewpoint && op <= op_superquadric && op != op_torus_point &&
                       op != op_superquadric_math;
-        const std::size_t before = capture.length();
+        const std::size_t before = capture.size();
         if (context.stream_is_stdout) stdout_used = true;
 
         switch (op) {
         case op_set_stream:
             context.stream_is_stdout = in.byte() % 4 == 0;
-            scenelib::set_output_stream(context.stream_is_stdout ? nullptr : capture.file);
+            scenelib::set_output_stream(context.stream_is_stdout ? nullptr : capture.get());
             break;
         case op_set_surface_name: {
             const std::uint8_t n = in.byte();
@@ -684,9 +672,9 @@ void run(const std::uint8_t* data, std::size_t size) {
             break;
         }
 
-        if (capture.length() != before && (!writer || context.active() == SceneFormat::none)) {
+        if (capture.size() != before && (!writer || context.active() == SceneFormat::none)) {
             finding(call, op,
-                    "wrote " + quoted(std::string(capture.buffer + before, capture.size - before)) +
+                    "wrote " + quoted(capture.text(before)) +
                         (writer ? " in a format that writes nothing" : ", which writes no text"));
         }
     }
@@ -694,15 +682,14 @@ void run(const std::uint8_t* data, std::size_t size) {
     scenelib::write_end();
     scenelib::set_output_stream(nullptr);
     scenelib::set_surface_name(nullptr);
-    std::fclose(capture.file);
-    const std::size_t bad = first_unprintable(capture.buffer, capture.size);
+    const std::string_view written = capture.view();
+    const std::size_t bad = first_unprintable(written.data(), written.size());
     if (bad != std::string::npos) {
         const std::size_t from = bad > 40 ? bad - 40 : 0;
         finding("after the last call",
                 "unprintable byte at offset " + std::to_string(bad) + " of the stream, after " +
-                    quoted(std::string(capture.buffer + from, bad - from + 1)));
+                    quoted(std::string(written.substr(from, bad - from + 1))));
     }
-    std::free(capture.buffer);
     if (stdout_used) {
         const std::string text = stdout_text();
         const std::size_t at = first_unprintable(text.data(), text.size());

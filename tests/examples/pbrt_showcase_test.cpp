@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "support/memory_stream.h"
 #include "support/pbrt_text.h"
 #include "support/programs.h"
 
@@ -247,11 +248,9 @@ TEST(PbrtShowcase, TheMeshesOnlySceneToo) {
 // A caller's mesh, two triangles sharing an edge, is one trianglemesh that
 // passes every check pbrt-v4 makes of the text.
 TEST(PbrtShowcase, ACallersMeshToo) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&buffer, &size);
+    scenetest::MemoryStream memory;
     {
-        scenelib::SceneWriter w(memory, scenelib::SceneFormat::pbrt);
+        scenelib::SceneWriter w(memory.get(), scenelib::SceneFormat::pbrt);
         w.viewpoint({0, 0, 10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 45, 1, 0.1, 64, 64);
         w.light({0, 0, 5, 1});
         w.surface({1, 0, 0, 0}, 0.1, 0.8, 0, 0.2, 10, 0, 1);
@@ -262,9 +261,7 @@ TEST(PbrtShowcase, ACallersMeshToo) {
         w.mesh(square);
         w.finish();
     }
-    std::fclose(memory);
-    const std::vector<PbrtStatement> s = check_against_pbrt(std::string(buffer, size));
-    std::free(buffer);
+    const std::vector<PbrtStatement> s = check_against_pbrt(memory.text());
     EXPECT_EQ(count(s, "Shape", "trianglemesh"), 1u);
 }
 

@@ -9,6 +9,7 @@
 
 #include "examples/x3d/browser.h"
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
 #include "support/programs.h"
 
 namespace x3dtest {
@@ -73,11 +74,9 @@ TEST(X3dView, DrawsTheSceneThroughItsViewpoint) {
 // as one IndexedTriangleSet: X_ITE draws the whole square.
 TEST(X3dView, DrawsACallersMeshOfSharedCorners) {
     X3DTEST_REQUIRE_BROWSER();
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&buffer, &size);
+    scenetest::MemoryStream memory;
     {
-        scenelib::SceneWriter w(memory, scenelib::SceneFormat::x3d);
+        scenelib::SceneWriter w(memory.get(), scenelib::SceneFormat::x3d);
         w.viewpoint({0, 0, 10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 45, 4.0 / 3.0, 0.1, 256, 192);
         w.background({0, 0, 1, 0});
         w.surface({1, 0, 0, 0}, 1, 0, 0, 0, 0, 0, 1);  // lit by its ambient (emissive) colour
@@ -88,9 +87,7 @@ TEST(X3dView, DrawsACallersMeshOfSharedCorners) {
         w.mesh(square);
         w.finish();
     }
-    std::fclose(memory);
-    const std::string scene(buffer, size);
-    std::free(buffer);
+    const std::string scene = memory.text();
     constexpr int width = 256, height = 192;
     const BrowserPicture drawn = draw_in_browser(scene, width, height);
     ASSERT_EQ(drawn.error, "");
