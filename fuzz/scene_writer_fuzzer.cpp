@@ -90,6 +90,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reals.h"
 #include "scene_reader.h"
 #include "scenelib/mesh.h"
 #include "scenelib/scene_writer.h"
@@ -153,42 +154,15 @@ std::string finding_kind(const std::string& what) {
     throw Surveyed{};
 }
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-
-const double special_reals[32] = {
-    0.0,
-    -0.0,
-    std::numeric_limits<double>::quiet_NaN(),
-    -std::numeric_limits<double>::quiet_NaN(),
-    inf,
-    -inf,
-    std::numeric_limits<double>::max(),
-    -std::numeric_limits<double>::max(),
-    std::numeric_limits<double>::min(),
-    std::numeric_limits<double>::denorm_min(),
-    -std::numeric_limits<double>::denorm_min(),
-    1e-8,
-    9.999999e-9,
-    1e300,
-    -1e300,
-    1e-300,
+const fuzzreals::SpecialReals special_reals = fuzzreals::special_reals({
+    1e300,        -1e300, 1e-300,
     1e155,  // its square overflows
     -1e155,
     1e-170,  // its square underflows
     1e12,    // the polyray reader's largest number
-    1.0000001e12,
-    1e13,
-    179.999999,
-    180.0,
-    1e-6,
-    1e6,
-    0.5,
-    3.141592653589793,
-    90.0,
-    1e-5,
-    5e-6,
-    4.9e-6,
-};
+    1.0000001e12, 1e13,   179.999999, 180.0,  1e-6, 1e6, 0.5, 3.141592653589793,
+    90.0,         1e-5,   5e-6,       4.9e-6,
+});
 
 const int special_integers[16] = {0,    -1,    1,      INT_MAX, INT_MIN, 32767,   32768, 4096,
                                   4097, 65536, 100000, -32768,  3,       1000000, 2,     4};
@@ -260,14 +234,8 @@ public:
         if (magnitude > 0.0 && magnitude < 1e-100) extremes |= 2;
         return traced(value);
     }
-    Vec4 vector() {
-        Vec4 v;
-        v.x = real();
-        v.y = real();
-        v.z = real();
-        v.w = real();
-        return v;
-    }
+    // A braced list reads its four reals in order: x, y, z, w.
+    Vec4 vector() { return Vec4{real(), real(), real(), real()}; }
     int integer() {
         const std::uint8_t tag = byte();
         return traced(tag < 0xF0 ? tag - 0x40 : special_integers[tag - 0xF0]);
@@ -323,13 +291,7 @@ public:
 private:
     double decode_real() {
         const std::uint8_t tag = byte();
-        if (tag < 0xC0) return (tag - 0x60) / 4.0;
-        if (tag < 0xE0) return special_reals[tag - 0xC0];
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 8; ++k) bits |= static_cast<std::uint64_t>(byte()) << (8 * k);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        return fuzzreals::decode_real(tag, special_reals, [this] { return byte(); });
     }
     std::string decode_name(const std::vector<std::string>& fixed) {
         const std::uint8_t tag = byte();

@@ -32,6 +32,8 @@
 #include <limits>
 #include <string>
 
+#include "reals.h"
+
 namespace writer_calls {
 
 enum Op : std::uint8_t {
@@ -85,22 +87,9 @@ inline std::int16_t resolution_value(std::uint8_t byte) {
     return static_cast<std::int16_t>(value > 16 ? 16 : value);
 }
 
-inline const double* special_reals() {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    static const double table[32] = {
-        0.0,
-        -0.0,
-        std::numeric_limits<double>::quiet_NaN(),
-        -std::numeric_limits<double>::quiet_NaN(),
-        inf,
-        -inf,
-        std::numeric_limits<double>::max(),
-        -std::numeric_limits<double>::max(),
-        std::numeric_limits<double>::min(),
-        std::numeric_limits<double>::denorm_min(),
-        -std::numeric_limits<double>::denorm_min(),
-        1e-8,
-        9.999999e-9,
+// The special reals of the tags 0xC0 to 0xDF (reals.h).
+inline const fuzzreals::SpecialReals& special_reals() {
+    static const fuzzreals::SpecialReals table = fuzzreals::special_reals({
         1.0000001e-8,
         5e-6,
         1e-6,
@@ -120,7 +109,7 @@ inline const double* special_reals() {
         1e6,
         -1e-5,
         0.1,
-    };
+    });
     return table;
 }
 

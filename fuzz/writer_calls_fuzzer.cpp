@@ -88,22 +88,10 @@ public:
 
     double real() {
         const std::uint8_t tag = byte();
-        if (tag < 0xC0) return (tag - 0x60) / 4.0;
-        if (tag < 0xE0) return special_reals()[tag - 0xC0];
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits |= std::uint64_t{byte()} << (8 * i);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        return fuzzreals::decode_real(tag, special_reals(), [this] { return byte(); });
     }
-    Vec4 vector() {
-        Vec4 v;
-        v.x = real();
-        v.y = real();
-        v.z = real();
-        v.w = real();
-        return v;
-    }
+    // A braced list reads its four reals in order: x, y, z, w.
+    Vec4 vector() { return Vec4{real(), real(), real(), real()}; }
     std::int16_t short_value() {
         const std::uint8_t tag = byte();
         if (tag < 0xF0) return static_cast<std::int16_t>(tag - 0x40);
