@@ -90,6 +90,7 @@
 #include <string_view>
 #include <vector>
 
+#include "printable.h"
 #include "reals.h"
 #include "scene_reader.h"
 #include "scenelib/mesh.h"
@@ -205,20 +206,9 @@ std::vector<std::string> make_fixed_names() {
     };
 }
 
-std::string printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f && c != '\\') {
-            out += c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            out += hex;
-        }
-    }
-    return out;
-}
+// The text of a finding, its backslashes written as \x5c too: the text
+// under test is full of them, and a finding's \xNN must be told apart.
+std::string printable(std::string_view text) { return standin::printable(text, "\\"); }
 
 class Input {
 public:

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "printable.h"
 #include "scenelib/formats/format.h"
 #include "scenelib/scenelib.h"
 #include "support/memory_stream.h"
@@ -252,22 +253,12 @@ std::size_t first_unprintable(const char* text, std::size_t size) {
     return good < size ? good : std::string::npos;
 }
 
-// The text as a C string literal, shortened for a message.
+// The text in quotes for a message, shortened, its bytes that are not
+// printable and its backslashes as \xNN.
 std::string quoted(const std::string& text) {
     constexpr std::size_t shown = 400;
-    std::string out = "\"";
-    for (unsigned char c : text.substr(0, shown)) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c > 0x7e) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + (text.size() > shown ? "\"..." : "\"");
+    return "\"" + standin::printable(std::string_view(text).substr(0, shown), "\\") +
+           (text.size() > shown ? "\"..." : "\"");
 }
 
 // What a child reports when its call returned instead of ending the run.
