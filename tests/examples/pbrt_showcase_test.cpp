@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "examples/scenedemo_runs.h"
 #include "platform/child_process.h"
 #include "support/memory_stream.h"
 #include "support/pbrt_text.h"
@@ -23,13 +24,6 @@ namespace {
 
 using scenetest::PbrtParameter;
 using scenetest::PbrtStatement;
-
-std::string scenedemo_text(const std::vector<std::string>& args) {
-    platformtest::ScratchDir dir;
-    const ProgramRun run = run_program(dir.path(), SCENEDEMO_EXE, args);
-    EXPECT_EQ(run.status, 0) << run.err;
-    return run.out;
-}
 
 // The directives of the options block and of the world block, and those
 // that go anywhere; the count of bare numbers each of ours takes.
