@@ -16,6 +16,7 @@
 #include "examples/scenedemo_runs.h"
 #include "platform/child_process.h"
 #include "support/memory_stream.h"
+#include "support/mesh_text.h"
 #include "support/pbrt_text.h"
 #include "support/programs.h"
 
@@ -248,11 +249,7 @@ TEST(PbrtShowcase, ACallersMeshToo) {
         w.viewpoint({0, 0, 10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 45, 1, 0.1, 64, 64);
         w.light({0, 0, 5, 1});
         w.surface({1, 0, 0, 0}, 0.1, 0.8, 0, 0.2, 10, 0, 1);
-        scenelib::Mesh square;
-        square.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-        square.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-        square.triangles = {{0, 1, 2}, {0, 2, 3}};
-        w.mesh(square);
+        w.mesh(scenetest::two_triangle_square());
         w.finish();
     }
     const std::vector<PbrtStatement> s = check_against_pbrt(memory.text());

@@ -9,6 +9,7 @@
 #include "examples/x3d/browser.h"
 #include "scenelib/scenelib.h"
 #include "support/memory_stream.h"
+#include "support/mesh_text.h"
 #include "support/programs.h"
 
 namespace x3dtest {
@@ -55,11 +56,7 @@ TEST(X3dView, DrawsACallersMeshOfSharedCorners) {
         w.viewpoint({0, 0, 10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 45, 4.0 / 3.0, 0.1, 256, 192);
         w.background({0, 0, 1, 0});
         w.surface({1, 0, 0, 0}, 1, 0, 0, 0, 0, 0, 1);  // lit by its ambient (emissive) colour
-        scenelib::Mesh square;
-        square.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-        square.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-        square.triangles = {{0, 1, 2}, {0, 2, 3}};
-        w.mesh(square);
+        w.mesh(scenetest::two_triangle_square());
         w.finish();
     }
     const std::string scene = memory.text();
