@@ -29,8 +29,9 @@
 // calls follow, each an operation byte (modulo the operation count) and its
 // arguments; a value whose bytes have run out reads as zero.
 //
-//   real     below 0xC0: (byte - 0x60) / 4; 0xC0 to 0xDF: special_reals;
-//            from 0xE0: the next 8 bytes as a double, least significant first
+//   real     as reals.h spells it: below 0xC0 (byte - 0x60) / 4; 0xC0 to
+//            0xDF special_reals; from 0xE0 the next 8 bytes as a double,
+//            least significant first
 //   vector   four reals x, y, z, w
 //   integer  below 0xF0: byte - 0x40; else special_integers
 //   steps    a mesh resolution: below 0xF0 byte % 9; else special_steps

@@ -6,11 +6,12 @@
 // the input; a value whose bytes have run out reads as zero, so every byte
 // string is a valid program.
 //
-//   real     one tag byte: below 0xC0 the value (tag - 0x60) / 4, that is
-//            -24 to 23.75 in quarters; 0xC0 to 0xDF one of the special values
-//            below (NaN, infinities, -0, the library's thresholds, values
-//            whose squares overflow or underflow); 0xE0 and above: the next
-//            eight bytes as a double, least significant byte first.
+//   real     as reals.h spells it: one tag byte, below 0xC0 the value
+//            (tag - 0x60) / 4, that is -24 to 23.75 in quarters; 0xC0 to 0xDF
+//            one of special_reals() below (NaN, infinities, -0, the library's
+//            thresholds, values whose squares overflow or underflow); 0xE0
+//            and above: the next eight bytes as a double, least significant
+//            byte first.
 //   vector   four reals: x, y, z, w.
 //   short    one tag byte: below 0xF0 the value tag - 0x40; 0xF0 to 0xFE
 //            one of the special 16-bit values below; 0xFF: the next two
