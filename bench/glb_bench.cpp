@@ -14,6 +14,7 @@
 
 #include "bench/summary.h"
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
 
 namespace {
 
@@ -41,16 +42,9 @@ void write_mesh(std::FILE* stream, SceneFormat format) {
 
 // The bytes one writer writes for the mesh.
 std::string mesh_bytes(SceneFormat format) {
-    std::FILE* memory = std::tmpfile();
-    if (memory == nullptr) return "";
-    write_mesh(memory, format);
-    std::string bytes;
-    std::rewind(memory);
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, memory)) > 0) bytes.append(chunk, got);
-    std::fclose(memory);
-    return bytes;
+    scenetest::MemoryStream memory;
+    write_mesh(memory.get(), format);
+    return memory.text();
 }
 
 void count(benchmark::State& state, std::size_t bytes) {

@@ -28,6 +28,7 @@
 #include "render.h"
 #include "scene_reader.h"
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
 
 namespace {
 
@@ -40,15 +41,10 @@ const int sizes[] = {64, 512};
 std::string frame_text(int frame, scenelib::SceneFormat format) {
     double lat = 0.0, lon = 0.0;
     frame_exponents(frame / 10, frame % 10, 10, &lat, &lon);
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    write_frame(out, lat, lon, format);
+    scenetest::MemoryStream memory;
+    write_frame(memory.get(), lat, lon, format);
     scenelib::set_output_stream(nullptr);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return memory.text();
 }
 
 // The Polyray frame at size x size: the driver writes 64x64.

@@ -27,6 +27,7 @@
 #include "bench/replay.h"
 #include "bench/summary.h"
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
 
 namespace {
 
@@ -151,15 +152,9 @@ void record_mesh(const MeshCase& c, FragmentLog& log) {
 // What write reaches a stream in memory; used only to check texts.
 template <class Write>
 std::string captured(const Write& write) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&buffer, &size);
-    if (memory == nullptr) return "";
-    write(memory);
-    std::fclose(memory);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    scenetest::MemoryStream memory;
+    write(memory.get());
+    return memory.text();
 }
 
 std::string first_difference(const std::string& expected, const std::string& got,

@@ -21,27 +21,14 @@
 #include <string>
 
 #include "driver/frame.h"
+#include "driver/help.h"
 
 namespace {
 
 const char* const scene_file = "superq.pi";
 
-const char* const usage = "usage: superq [-h | --help]";
-
-// What --help prints after the usage line.
-const char* const help =
-    "\n"
-    "Renders the 60-frame superquadric animation in the working directory.  For\n"
-    "each frame it writes the Polyray scene superq.pi, runs \"polyray superq.pi\",\n"
-    "which renders it into out.tga, and \"ren out.tga outNNN.tga\"; after the last\n"
-    "frame it runs \"dta out*.tga\", which assembles the images into out.gif.\n"
-    "\n"
-    "polyray, ren and dta are found on PATH.  make run builds the project's\n"
-    "stand-ins for them in build/platform/polyray/, build/platform/ren/ and\n"
-    "build/platform/dta/, and runs superq in run/ with those first on PATH.\n"
-    "\n"
-    "A command that fails is reported and the run goes on, ending with status 1.\n"
-    "A program that cannot be found, or Ctrl-C, ends the run at once.\n";
+using superq::help;
+using superq::usage;
 
 // The "frame N of M" line on a terminal, rewritten in place.  Messages
 // first end it so that they stand on lines of their own.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
 #include "writer_calls.h"
 
 using scenelib::Light;
@@ -38,19 +39,14 @@ void save(const std::string& target, const std::string& name, const std::string&
 
 // The Polyray text the body writes.
 std::string polyray_text(const std::function<void()>& body) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
-    scenelib::set_output_stream(stream);
+    scenetest::MemoryStream memory;
+    scenelib::set_output_stream(memory.get());
     scenelib::set_output_format(SceneFormat::polyray);
     scenelib::set_surface_name(nullptr);
     scenelib::set_mesh_resolution(1, 1);
     body();
     scenelib::set_output_stream(nullptr);
-    std::fclose(stream);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return memory.text();
 }
 
 void camera_and_lights() {

@@ -29,8 +29,9 @@
 // calls follow, each an operation byte (modulo the operation count) and its
 // arguments; a value whose bytes have run out reads as zero.
 //
-//   real     below 0xC0: (byte - 0x60) / 4; 0xC0 to 0xDF: special_reals;
-//            from 0xE0: the next 8 bytes as a double, least significant first
+//   real     as reals.h spells it: below 0xC0 (byte - 0x60) / 4; 0xC0 to
+//            0xDF special_reals; from 0xE0 the next 8 bytes as a double,
+//            least significant first
 //   vector   four reals x, y, z, w
 //   integer  below 0xF0: byte - 0x40; else special_integers
 //   steps    a mesh resolution: below 0xF0 byte % 9; else special_steps
@@ -90,9 +91,12 @@
 #include <string_view>
 #include <vector>
 
+#include "printable.h"
+#include "reals.h"
 #include "scene_reader.h"
 #include "scenelib/mesh.h"
 #include "scenelib/scene_writer.h"
+#include "support/memory_stream.h"
 
 namespace {
 
@@ -152,42 +156,15 @@ std::string finding_kind(const std::string& what) {
     throw Surveyed{};
 }
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-
-const double special_reals[32] = {
-    0.0,
-    -0.0,
-    std::numeric_limits<double>::quiet_NaN(),
-    -std::numeric_limits<double>::quiet_NaN(),
-    inf,
-    -inf,
-    std::numeric_limits<double>::max(),
-    -std::numeric_limits<double>::max(),
-    std::numeric_limits<double>::min(),
-    std::numeric_limits<double>::denorm_min(),
-    -std::numeric_limits<double>::denorm_min(),
-    1e-8,
-    9.999999e-9,
-    1e300,
-    -1e300,
-    1e-300,
+const fuzzreals::SpecialReals special_reals = fuzzreals::special_reals({
+    1e300,        -1e300, 1e-300,
     1e155,  // its square overflows
     -1e155,
     1e-170,  // its square underflows
     1e12,    // the polyray reader's largest number
-    1.0000001e12,
-    1e13,
-    179.999999,
-    180.0,
-    1e-6,
-    1e6,
-    0.5,
-    3.141592653589793,
-    90.0,
-    1e-5,
-    5e-6,
-    4.9e-6,
-};
+    1.0000001e12, 1e13,   179.999999, 180.0,  1e-6, 1e6, 0.5, 3.141592653589793,
+    90.0,         1e-5,   5e-6,       4.9e-6,
+});
 
 const int special_integers[16] = {0,    -1,    1,      INT_MAX, INT_MIN, 32767,   32768, 4096,
                                   4097, 65536, 100000, -32768,  3,       1000000, 2,     4};
@@ -230,20 +207,9 @@ std::vector<std::string> make_fixed_names() {
     };
 }
 
-std::string printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f && c != '\\') {
-            out += c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            out += hex;
-        }
-    }
-    return out;
-}
+// The text of a finding, its backslashes written as \x5c too: the text
+// under test is full of them, and a finding's \xNN must be told apart.
+std::string printable(std::string_view text) { return standin::printable(text, "\\"); }
 
 class Input {
 public:
@@ -259,14 +225,8 @@ public:
         if (magnitude > 0.0 && magnitude < 1e-100) extremes |= 2;
         return traced(value);
     }
-    Vec4 vector() {
-        Vec4 v;
-        v.x = real();
-        v.y = real();
-        v.z = real();
-        v.w = real();
-        return v;
-    }
+    // A braced list reads its four reals in order: x, y, z, w.
+    Vec4 vector() { return Vec4{real(), real(), real(), real()}; }
     int integer() {
         const std::uint8_t tag = byte();
         return traced(tag < 0xF0 ? tag - 0x40 : special_integers[tag - 0xF0]);
@@ -322,13 +282,7 @@ public:
 private:
     double decode_real() {
         const std::uint8_t tag = byte();
-        if (tag < 0xC0) return (tag - 0x60) / 4.0;
-        if (tag < 0xE0) return special_reals[tag - 0xC0];
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 8; ++k) bits |= static_cast<std::uint64_t>(byte()) << (8 * k);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        return fuzzreals::decode_real(tag, special_reals, [this] { return byte(); });
     }
     std::string decode_name(const std::vector<std::string>& fixed) {
         const std::uint8_t tag = byte();
@@ -595,21 +549,14 @@ class Run {
 public:
     Run(const std::uint8_t* data, std::size_t size)
         : in_(data, size), fixed_names_(make_fixed_names()) {}
-    ~Run() {
-        if (stream_ != nullptr) std::fclose(stream_);
-        std::free(buffer_);
-    }
-
     void go() {
-        stream_ = open_memstream(&buffer_, &length_);
-        if (stream_ == nullptr) finding("open_memstream failed");
         const int count = scenelib::format_count();
         const std::uint8_t first = in_.byte();
         if (first >= 0xF0) {
             const int unknown[4] = {-1, count, 32767, -32768};
             const auto code = static_cast<SceneFormat>(unknown[first % 4]);
             try {
-                SceneWriter refused(stream_, code);
+                SceneWriter refused(memory_.get(), code);
                 finding("a writer of unknown format " + std::to_string(static_cast<int>(code)) +
                         " was made");
             } catch (const SceneError&) {
@@ -617,7 +564,7 @@ public:
             if (size() != 0)
                 finding("the refused writer wrote " + std::to_string(size()) + " bytes");
         }
-        SceneWriter writer(stream_, static_cast<SceneFormat>(first % count));
+        SceneWriter writer(memory_.get(), static_cast<SceneFormat>(first % count));
         writer_ = &writer;
         while (!in_.empty()) step();
         if (!writer.finished()) call("finish", [&] { writer_->finish(); });
@@ -627,14 +574,8 @@ public:
     }
 
 private:
-    std::size_t size() {
-        std::fflush(stream_);
-        return length_;
-    }
-    std::string_view since(std::size_t from) {
-        std::fflush(stream_);
-        return std::string_view(buffer_ + from, length_ - from);
-    }
+    std::size_t size() { return memory_.size(); }
+    std::string_view since(std::size_t from) { return memory_.view(from); }
     SceneWriter& w() { return *writer_; }
 
     // One call of the writer and the checks of what it did.  Setters write
@@ -1030,9 +971,7 @@ private:
 
     Input in_;
     std::vector<std::string> fixed_names_;
-    std::FILE* stream_ = nullptr;
-    char* buffer_ = nullptr;
-    std::size_t length_ = 0;
+    scenetest::MemoryStream memory_;
     SceneWriter* writer_ = nullptr;
     // glb's code where the library has it, else one no format has.
     SceneFormat glb_format_ = glb_code();

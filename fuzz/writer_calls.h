@@ -6,11 +6,12 @@
 // the input; a value whose bytes have run out reads as zero, so every byte
 // string is a valid program.
 //
-//   real     one tag byte: below 0xC0 the value (tag - 0x60) / 4, that is
-//            -24 to 23.75 in quarters; 0xC0 to 0xDF one of the special values
-//            below (NaN, infinities, -0, the library's thresholds, values
-//            whose squares overflow or underflow); 0xE0 and above: the next
-//            eight bytes as a double, least significant byte first.
+//   real     as reals.h spells it: one tag byte, below 0xC0 the value
+//            (tag - 0x60) / 4, that is -24 to 23.75 in quarters; 0xC0 to 0xDF
+//            one of special_reals() below (NaN, infinities, -0, the library's
+//            thresholds, values whose squares overflow or underflow); 0xE0
+//            and above: the next eight bytes as a double, least significant
+//            byte first.
 //   vector   four reals: x, y, z, w.
 //   short    one tag byte: below 0xF0 the value tag - 0x40; 0xF0 to 0xFE
 //            one of the special 16-bit values below; 0xFF: the next two
@@ -31,6 +32,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+
+#include "reals.h"
 
 namespace writer_calls {
 
@@ -85,22 +88,9 @@ inline std::int16_t resolution_value(std::uint8_t byte) {
     return static_cast<std::int16_t>(value > 16 ? 16 : value);
 }
 
-inline const double* special_reals() {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    static const double table[32] = {
-        0.0,
-        -0.0,
-        std::numeric_limits<double>::quiet_NaN(),
-        -std::numeric_limits<double>::quiet_NaN(),
-        inf,
-        -inf,
-        std::numeric_limits<double>::max(),
-        -std::numeric_limits<double>::max(),
-        std::numeric_limits<double>::min(),
-        std::numeric_limits<double>::denorm_min(),
-        -std::numeric_limits<double>::denorm_min(),
-        1e-8,
-        9.999999e-9,
+// The special reals of the tags 0xC0 to 0xDF (reals.h).
+inline const fuzzreals::SpecialReals& special_reals() {
+    static const fuzzreals::SpecialReals table = fuzzreals::special_reals({
         1.0000001e-8,
         5e-6,
         1e-6,
@@ -120,7 +110,7 @@ inline const double* special_reals() {
         1e6,
         -1e-5,
         0.1,
-    };
+    });
     return table;
 }
 

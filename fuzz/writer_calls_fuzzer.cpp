@@ -38,8 +38,10 @@
 #include <string>
 #include <vector>
 
+#include "printable.h"
 #include "scenelib/formats/format.h"
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
 #include "writer_calls.h"
 
 using scenelib::Light;
@@ -87,22 +89,10 @@ public:
 
     double real() {
         const std::uint8_t tag = byte();
-        if (tag < 0xC0) return (tag - 0x60) / 4.0;
-        if (tag < 0xE0) return special_reals()[tag - 0xC0];
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits |= std::uint64_t{byte()} << (8 * i);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        return fuzzreals::decode_real(tag, special_reals(), [this] { return byte(); });
     }
-    Vec4 vector() {
-        Vec4 v;
-        v.x = real();
-        v.y = real();
-        v.z = real();
-        v.w = real();
-        return v;
-    }
+    // A braced list reads its four reals in order: x, y, z, w.
+    Vec4 vector() { return Vec4{real(), real(), real(), real()}; }
     std::int16_t short_value() {
         const std::uint8_t tag = byte();
         if (tag < 0xF0) return static_cast<std::int16_t>(tag - 0x40);
@@ -207,18 +197,6 @@ struct Expected {
     const scenelib::Format* known_format() const { return scenelib::find_format(format); }
 };
 
-// The stream the library writes on, in memory.
-struct Capture {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* file = nullptr;
-
-    std::size_t length() {
-        std::fflush(file);
-        return size;
-    }
-};
-
 // Standard output goes to a scratch file for the whole run, so that what
 // the library writes with a null stream, and mat_print's listing, can be
 // checked like the capture.
@@ -275,22 +253,12 @@ std::size_t first_unprintable(const char* text, std::size_t size) {
     return good < size ? good : std::string::npos;
 }
 
-// The text as a C string literal, shortened for a message.
+// The text in quotes for a message, shortened, its bytes that are not
+// printable and its backslashes as \xNN.
 std::string quoted(const std::string& text) {
     constexpr std::size_t shown = 400;
-    std::string out = "\"";
-    for (unsigned char c : text.substr(0, shown)) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c > 0x7e) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + (text.size() > shown ? "\"..." : "\"");
+    return "\"" + standin::printable(std::string_view(text).substr(0, shown), "\\") +
+           (text.size() > shown ? "\"..." : "\"");
 }
 
 // What a child reports when its call returned instead of ending the run.
@@ -395,10 +363,9 @@ char surface_name[32];
 void run(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
     Expected context;
-    Capture capture;
-    capture.file = open_memstream(&capture.buffer, &capture.size);
-    if (capture.file == nullptr) std::abort();
-    scenelib::set_output_stream(capture.file);
+    // The stream the library writes on.
+    scenetest::MemoryStream capture;
+    scenelib::set_output_stream(capture.get());
     scenelib::set_output_format(SceneFormat::povray1);
     scenelib::set_surface_name(nullptr);
     scenelib::set_mesh_resolution(1, 1);
@@ -420,13 +387,13 @@ void run(const std::uint8_t* data, std::size_t size) {
         // arithmetic never does, and a setter's own text is none.
         bool writer = op >= op_viewpoint && op <= op_superquadric && op != op_torus_point &&
                       op != op_superquadric_math;
-        const std::size_t before = capture.length();
+        const std::size_t before = capture.size();
         if (context.stream_is_stdout) stdout_used = true;
 
         switch (op) {
         case op_set_stream:
             context.stream_is_stdout = in.byte() % 4 == 0;
-            scenelib::set_output_stream(context.stream_is_stdout ? nullptr : capture.file);
+            scenelib::set_output_stream(context.stream_is_stdout ? nullptr : capture.get());
             break;
         case op_set_surface_name: {
             const std::uint8_t n = in.byte();
@@ -684,9 +651,9 @@ void run(const std::uint8_t* data, std::size_t size) {
             break;
         }
 
-        if (capture.length() != before && (!writer || context.active() == SceneFormat::none)) {
+        if (capture.size() != before && (!writer || context.active() == SceneFormat::none)) {
             finding(call, op,
-                    "wrote " + quoted(std::string(capture.buffer + before, capture.size - before)) +
+                    "wrote " + quoted(capture.text(before)) +
                         (writer ? " in a format that writes nothing" : ", which writes no text"));
         }
     }
@@ -694,15 +661,14 @@ void run(const std::uint8_t* data, std::size_t size) {
     scenelib::write_end();
     scenelib::set_output_stream(nullptr);
     scenelib::set_surface_name(nullptr);
-    std::fclose(capture.file);
-    const std::size_t bad = first_unprintable(capture.buffer, capture.size);
+    const std::string_view written = capture.view();
+    const std::size_t bad = first_unprintable(written.data(), written.size());
     if (bad != std::string::npos) {
         const std::size_t from = bad > 40 ? bad - 40 : 0;
         finding("after the last call",
                 "unprintable byte at offset " + std::to_string(bad) + " of the stream, after " +
-                    quoted(std::string(capture.buffer + from, bad - from + 1)));
+                    quoted(std::string(written.substr(from, bad - from + 1))));
     }
-    std::free(capture.buffer);
     if (stdout_used) {
         const std::string text = stdout_text();
         const std::size_t at = first_unprintable(text.data(), text.size());

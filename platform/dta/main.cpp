@@ -21,6 +21,7 @@
 
 #include "gif_writer.h"
 #include "help.h"
+#include "help_text.h"
 #include "pending_file.h"
 #include "targa_reader.h"
 
@@ -71,17 +72,10 @@ void assemble(const std::vector<std::string>& frames, const std::string& output)
 
 constexpr const char* usage_line = "usage: dta FRAME.tga... (assembles the frames into out.gif)\n";
 
-constexpr const char* help_text =
-    "usage: dta FRAME.tga...\n"
-    "Puts the uncompressed 24-bit Targa frames, taken in name order, into the\n"
-    "looping animated GIF out.gif beside the first of them, ten frames a second.\n"
-    "A failure prints one line on standard error, ends with status 1 and leaves\n"
-    "no out.gif behind.\n";
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (standin::asks_for_help(argc, argv)) return standin::print_help("dta", help_text);
+    if (standin::asks_for_help(argc, argv)) return standin::print_help("dta", standin::dta_help);
     if (argc < 2) {
         std::fputs(usage_line, stderr);
         return 1;

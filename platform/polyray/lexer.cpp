@@ -1,9 +1,11 @@
 #include "lexer.h"
 
-#include <cstdio>
+#include "printable.h"
 
 namespace polyray {
 namespace {
+
+using standin::printable;
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -17,21 +19,6 @@ bool is_punct(char c) { return c == '{' || c == '}' || c == '<' || c == '>' || c
 // malformed number instead of as a number followed by a word.
 bool continues_number(char c) {
     return is_digit(c) || is_letter(c) || c == '.' || c == '-' || c == '+';
-}
-
-std::string printable(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f) {
-            out += c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 }  // namespace

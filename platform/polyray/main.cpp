@@ -20,6 +20,7 @@
 #include <string>
 
 #include "help.h"
+#include "help_text.h"
 #include "pending_file.h"
 #include "render.h"
 #include "scene_reader.h"
@@ -126,18 +127,11 @@ bool parse_arguments(int argc, char** argv, Arguments& args) {
     return args.scene != nullptr;
 }
 
-constexpr const char* help_text =
-    "usage: polyray [-t N | --threads N] SCENE\n"
-    "Reads the Polyray scene file SCENE, as the scenelib library writes it, and\n"
-    "ray-traces it into the uncompressed 24-bit Targa image out.tga in the working\n"
-    "directory, on N threads (1 to 1024; one per hardware thread unless told).\n"
-    "A failure prints one line on standard error, ends with status 1 and leaves\n"
-    "no out.tga behind.\n";
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (standin::asks_for_help(argc, argv)) return standin::print_help("polyray", help_text);
+    if (standin::asks_for_help(argc, argv))
+        return standin::print_help("polyray", standin::polyray_help);
     Arguments args;
     if (!parse_arguments(argc, argv, args)) {
         std::fputs(usage, stderr);

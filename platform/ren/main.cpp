@@ -6,20 +6,10 @@
 #include <cstring>
 
 #include "help.h"
-
-namespace {
-
-constexpr const char* help_text =
-    "usage: ren FROM TO\n"
-    "Renames the file FROM to TO, replacing any file named TO, as the animation\n"
-    "driver does with each frame's image (ren out.tga outNNN.tga).\n"
-    "A failure prints one line on standard error, ends with status 1 and leaves\n"
-    "both names as they were.\n";
-
-}  // namespace
+#include "help_text.h"
 
 int main(int argc, char** argv) {
-    if (standin::asks_for_help(argc, argv)) return standin::print_help("ren", help_text);
+    if (standin::asks_for_help(argc, argv)) return standin::print_help("ren", standin::ren_help);
     if (argc != 3) {
         std::fprintf(stderr, "ren: needs two names, FROM and TO, but was given %d\n", argc - 1);
         return 1;

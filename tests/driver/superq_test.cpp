@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/help.h"
 #include "support/frame_text.h"
 
 namespace fs = std::filesystem;
@@ -339,25 +340,13 @@ TEST_F(Superq, FindsTheProgramsWhereTheShellFindsThem) {
     }
 }
 
-const char* const help_text =
-    "usage: superq [-h | --help]\n"
-    "\n"
-    "Renders the 60-frame superquadric animation in the working directory.  For\n"
-    "each frame it writes the Polyray scene superq.pi, runs \"polyray superq.pi\",\n"
-    "which renders it into out.tga, and \"ren out.tga outNNN.tga\"; after the last\n"
-    "frame it runs \"dta out*.tga\", which assembles the images into out.gif.\n"
-    "\n"
-    "polyray, ren and dta are found on PATH.  make run builds the project's\n"
-    "stand-ins for them in build/platform/polyray/, build/platform/ren/ and\n"
-    "build/platform/dta/, and runs superq in run/ with those first on PATH.\n"
-    "\n"
-    "A command that fails is reported and the run goes on, ending with status 1.\n"
-    "A program that cannot be found, or Ctrl-C, ends the run at once.\n";
+// What -h and --help print: the usage line, then the help after it.
+const std::string help_text = std::string(superq::usage) + "\n" + superq::help;
 
 struct ArgumentCase {
     std::vector<std::string> args;
     int status;
-    const char* out;
+    std::string out;
     const char* err;
 };
 

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "examples/scenedemo_runs.h"
 #include "platform/child_process.h"
+#include "support/memory_stream.h"
+#include "support/mesh_text.h"
 #include "support/pbrt_text.h"
 #include "support/programs.h"
 
@@ -22,13 +25,6 @@ namespace {
 
 using scenetest::PbrtParameter;
 using scenetest::PbrtStatement;
-
-std::string scenedemo_text(const std::vector<std::string>& args) {
-    platformtest::ScratchDir dir;
-    const ProgramRun run = run_program(dir.path(), SCENEDEMO_EXE, args);
-    EXPECT_EQ(run.status, 0) << run.err;
-    return run.out;
-}
 
 // The directives of the options block and of the world block, and those
 // that go anywhere; the count of bare numbers each of ours takes.
@@ -247,24 +243,16 @@ TEST(PbrtShowcase, TheMeshesOnlySceneToo) {
 // A caller's mesh, two triangles sharing an edge, is one trianglemesh that
 // passes every check pbrt-v4 makes of the text.
 TEST(PbrtShowcase, ACallersMeshToo) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&buffer, &size);
+    scenetest::MemoryStream memory;
     {
-        scenelib::SceneWriter w(memory, scenelib::SceneFormat::pbrt);
+        scenelib::SceneWriter w(memory.get(), scenelib::SceneFormat::pbrt);
         w.viewpoint({0, 0, 10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 45, 1, 0.1, 64, 64);
         w.light({0, 0, 5, 1});
         w.surface({1, 0, 0, 0}, 0.1, 0.8, 0, 0.2, 10, 0, 1);
-        scenelib::Mesh square;
-        square.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-        square.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-        square.triangles = {{0, 1, 2}, {0, 2, 3}};
-        w.mesh(square);
+        w.mesh(scenetest::two_triangle_square());
         w.finish();
     }
-    std::fclose(memory);
-    const std::vector<PbrtStatement> s = check_against_pbrt(std::string(buffer, size));
-    std::free(buffer);
+    const std::vector<PbrtStatement> s = check_against_pbrt(memory.text());
     EXPECT_EQ(count(s, "Shape", "trianglemesh"), 1u);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "examples/masks.h"
+#include "examples/scenedemo_runs.h"
 #include "platform/child_process.h"
 #include "platform/targa_file.h"
 #include "support/programs.h"
@@ -43,13 +44,6 @@ constexpr int patches = red_patches + superquadric_mesh + 1;
 constexpr int native_curved = 3, lights = 2;
 constexpr int floor_corners = 4, box_faces = 6;
 
-std::string scenedemo_text(const std::vector<std::string>& args) {
-    ScratchDir dir;
-    const ProgramRun run = run_program(dir.path(), SCENEDEMO_EXE, args);
-    EXPECT_EQ(run.status, 0) << run.err;
-    return run.out;
-}
-
 // ---- POV-Ray -------------------------------------------------------------
 
 struct PovraySyntax {
@@ -64,29 +58,6 @@ void PrintTo(const PovraySyntax& syntax, std::ostream* out) { *out << syntax.nam
 
 const PovraySyntax povray1 = {"povray1", "#version 1.0;\n", true};
 const PovraySyntax povray2 = {"povray2", "", false};
-
-struct PovrayRun {
-    ProgramRun run;
-    Picture image;
-};
-
-// Renders text as scene.pov at width by height into a Targa.  HOME points
-// into the scratch directory, with an empty user configuration, so that
-// POV-Ray neither reads nor writes the developer's own.
-PovrayRun render_with_povray(const std::string& povray, const std::string& text, int width,
-                             int height) {
-    ScratchDir dir;
-    std::filesystem::create_directories(dir / ".povray/3.7");
-    platformtest::write_file(dir / ".povray/3.7/povray.conf", "");
-    platformtest::write_file(dir / "scene.pov", text);
-    PovrayRun result;
-    result.run = run_program(dir.path(), povray,
-                             {"+Iscene.pov", "+Oout.tga", "+FT", "+W" + std::to_string(width),
-                              "+H" + std::to_string(height), "-D", "-V"},
-                             {{"HOME", dir.path().string()}});
-    result.image = platformtest::read_targa(dir / "out.tga");
-    return result;
-}
 
 // POV-Ray wraps its messages at 80 columns and indents the continuation
 // lines by one blank; this joins each warning back into one line with

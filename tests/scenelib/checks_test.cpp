@@ -10,6 +10,7 @@
 #include <string>
 
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
 
 namespace {
 
@@ -23,17 +24,12 @@ const double inf = std::numeric_limits<double>::infinity();
 
 // The text of a writer that has a camera, then runs call.
 std::string text_after(SceneFormat format, const std::function<void(SceneWriter&)>& call) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&buffer, &size);
+    scenetest::MemoryStream memory;
     {
-        SceneWriter writer(memory, format);
+        SceneWriter writer(memory.get(), format);
         call(writer);
     }
-    std::fclose(memory);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return memory.text();
 }
 
 const Vec4 from{0, -6, 2, 1}, at{0, 0, 0, 1}, up{0, 0, 1, 0};

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
 
 namespace {
 
@@ -21,19 +22,14 @@ using scenelib::Vec4;
 
 // What a SceneWriter of the format writes in write (finished at its end).
 std::string writer_text(SceneFormat format, const std::function<void(SceneWriter&)>& write) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&buffer, &size);
+    scenetest::MemoryStream memory;
     {
-        SceneWriter writer(memory, format);
+        SceneWriter writer(memory.get(), format);
         writer.set_surface_name("shiny");
         write(writer);
         writer.finish();
     }
-    std::fclose(memory);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return memory.text();
 }
 
 // One shape: its own mesh call on a writer, and its Mesh at the same

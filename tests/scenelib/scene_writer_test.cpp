@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/every_call.h"
+#include "support/memory_stream.h"
 #include "support/scene_capture.h"
 
 namespace {
@@ -20,28 +21,7 @@ using scenelib::SceneFormat;
 using scenelib::SceneWriter;
 using scenelib::Vec4;
 
-// A stream in memory for one writer.
-class MemoryStream {
-public:
-    MemoryStream() : file_(open_memstream(&buffer_, &size_)) {}
-    ~MemoryStream() {
-        std::fclose(file_);
-        std::free(buffer_);
-    }
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-
-    std::FILE* file() { return file_; }
-    std::string text() {
-        std::fflush(file_);
-        return std::string(buffer_, size_);
-    }
-
-private:
-    char* buffer_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* file_;
-};
+using scenetest::MemoryStream;
 
 // The module-wide functions behind the members of a SceneWriter, so that
 // one scene drives both.  The records the functions may change are copies.
@@ -118,7 +98,7 @@ TEST_P(EveryFormat, WriterTextAndUpVectorsMatchTheModuleWideFunctions) {
         scenelib::set_mesh_resolution(4, 4);
     }
     MemoryStream stream;
-    SceneWriter writer(stream.file(), format());
+    SceneWriter writer(stream.get(), format());
     const std::vector<Vec4> writer_ups = scenetest::write_scene(writer);
     writer.finish();
 
@@ -204,7 +184,7 @@ class FailingCallTest : public ::testing::TestWithParam<FailingCall> {};
 TEST_P(FailingCallTest, ThrowsItsMessageAndWritesNothingOfTheCall) {
     const FailingCall& c = GetParam();
     MemoryStream stream;
-    SceneWriter writer(stream.file(), c.format);
+    SceneWriter writer(stream.get(), c.format);
     writer.set_mesh_resolution(2, 2);
     writer.sphere({1, 2, 3, 4});
     const std::string before = stream.text();
@@ -240,8 +220,8 @@ TEST(SceneWriterConstruction, AnUnknownFormatCodeIsRefused) {
 
 TEST(SceneWriterSurfaces, NamesAreTheWritersOwnAndCountPerWriter) {
     MemoryStream first_stream, second_stream;
-    SceneWriter first(first_stream.file(), SceneFormat::polyray);
-    SceneWriter second(second_stream.file(), SceneFormat::polyray);
+    SceneWriter first(first_stream.get(), SceneFormat::polyray);
+    SceneWriter second(second_stream.get(), SceneFormat::polyray);
     const Vec4 white{1, 1, 1, 0};
     EXPECT_EQ(first.surface(white, 0.1, 0.9, 0, 0, 0, 0, 1), "txt000");
     EXPECT_EQ(first.surface(white, 0.1, 0.9, 0, 0, 0, 0, 1), "txt001");
@@ -270,7 +250,7 @@ TEST(SceneWriterSurfaces, NamesAreTheWritersOwnAndCountPerWriter) {
 
 TEST(SceneWriterValues, CallersRecordsStayAsTheyWere) {
     MemoryStream stream;
-    SceneWriter writer(stream.file(), SceneFormat::povray1);
+    SceneWriter writer(stream.get(), SceneFormat::povray1);
     const Vec4 base{0, 0, 0, 1}, apex{0, 0, 2, 0.25};
     writer.cone(base, apex);
     const Vec4 normal{0, 0, 3, 0};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/format_cases.h"
+#include "support/memory_stream.h"
 #include "support/mesh_text.h"
 
 using scenelib::SceneFormat;
@@ -43,13 +44,8 @@ std::string surface_text(SceneFormat format, const Surface& s) {
 class OwnWriter {
 public:
     explicit OwnWriter(std::uint64_t counter, SceneFormat format = SceneFormat::polyray)
-        : stream_(open_memstream(&buffer_, &size_)),
-          context_{stream_, nullptr, counter, static_cast<std::int16_t>(format), 4, 4},
+        : context_{memory_.get(), nullptr, counter, static_cast<std::int16_t>(format), 4, 4},
           writer_(context_, Writer::Names::kept) {}
-    ~OwnWriter() {
-        std::fclose(stream_);
-        std::free(buffer_);
-    }
     OwnWriter(const OwnWriter&) = delete;
     OwnWriter& operator=(const OwnWriter&) = delete;
 
@@ -60,15 +56,10 @@ public:
                     [](const scenelib::Failure& f) { ADD_FAILURE() << f.message(); });
         return context_.surface_name;
     }
-    std::string text() {
-        std::fflush(stream_);
-        return std::string(buffer_, size_);
-    }
+    std::string text() { return memory_.text(); }
 
 private:
-    char* buffer_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* stream_;
+    scenetest::MemoryStream memory_;
     scenelib::OutputContext context_;
     Writer writer_;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scenelib/writer.h"
+#include "support/memory_stream.h"
 #include "support/scene_capture.h"
 
 namespace scenetest {
@@ -30,12 +31,10 @@ using scenelib::Writer;
 // cannot go on fails the test with its message.
 inline std::string writer_text(SceneFormat format, const std::function<void(Writer&)>& write,
                                const char* surface_name = nullptr) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
+    MemoryStream memory;
     {
         scenelib::OutputContext context{
-            stream, surface_name, 42, static_cast<std::int16_t>(format), 2, 2};
+            memory.get(), surface_name, 42, static_cast<std::int16_t>(format), 2, 2};
         Writer writer(context, Writer::Names::kept);
         const auto report = [](const scenelib::Failure& failure) {
             ADD_FAILURE() << "the call failed: " << failure.message();
@@ -43,10 +42,7 @@ inline std::string writer_text(SceneFormat format, const std::function<void(Writ
         writer.run(write, report);
         writer.run([](Writer& w) { w.finish(); }, report);
     }
-    std::fclose(stream);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return memory.text();
 }
 
 // The animation's camera.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "driver/frame.h"
+#include "support/memory_stream.h"
 #include "support/scene_capture.h"
 
 namespace scenetest {
@@ -52,16 +53,11 @@ inline std::string object_surface(const std::string& name) {
 // first_name on (the module-wide counter runs on across the program, so
 // the names written are numbered afresh).
 inline std::string frame_text(double lat_exponent, double lon_exponent, std::uint64_t first_name) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* file = open_memstream(&buffer, &size);
-    write_frame(file, lat_exponent, lon_exponent);
+    MemoryStream memory;
+    write_frame(memory.get(), lat_exponent, lon_exponent);
     scenelib::set_output_stream(nullptr);
     scenelib::set_surface_name(nullptr);
-    std::fclose(file);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return renumbered(text, first_name);
+    return renumbered(memory.text(), first_name);
 }
 
 struct Patch {

@@ -228,4 +228,14 @@ inline void expect_triangles_face_their_normals(
     EXPECT_GT(determined, 0u);
 }
 
+// A caller's mesh: the square of side 2 about the origin in z = 0, facing
+// +z, as two triangles that share an edge.
+inline scenelib::Mesh two_triangle_square() {
+    scenelib::Mesh square;
+    square.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    square.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    square.triangles = {{0, 1, 2}, {0, 2, 3}};
+    return square;
+}
+
 }  // namespace scenetest

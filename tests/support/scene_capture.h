@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
 #include "support/streams.h"
 
 namespace scenetest {
@@ -23,32 +24,21 @@ inline int first_unknown_code() { return scenelib::format_count(); }
 // the object, and gives back what was written to it.
 class SceneCapture {
 public:
-    SceneCapture() : file_(open_memstream(&buffer_, &size_)) { scenelib::set_output_stream(file_); }
-    ~SceneCapture() {
-        scenelib::set_output_stream(nullptr);
-        std::fclose(file_);
-        std::free(buffer_);
-    }
+    SceneCapture() { scenelib::set_output_stream(memory_.get()); }
+    ~SceneCapture() { scenelib::set_output_stream(nullptr); }
     SceneCapture(const SceneCapture&) = delete;
     SceneCapture& operator=(const SceneCapture&) = delete;
 
-    std::string text() {
-        std::fflush(file_);
-        return std::string(buffer_, size_);
-    }
+    std::string text() { return memory_.text(); }
     // The text so far, and a clean slate for what follows.
     std::string take() {
         std::string so_far = text();
-        std::rewind(file_);
-        std::fflush(file_);
-        size_ = 0;
+        memory_.clear();
         return so_far;
     }
 
 private:
-    char* buffer_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* file_;
+    MemoryStream memory_;
 };
 
 // Writes text in the given format with surface_name current, then the

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -81,17 +80,7 @@ TEST(MatMultiply, TheLeftFactorActsFirst) {
 
 // mat_print writes to standard output; catch it through a temporary file.
 std::string printed(const char* title, const Mat4& m) {
-    std::fflush(stdout);
-    std::FILE* file = std::tmpfile();
-    const int saved = dup(STDOUT_FILENO);
-    dup2(fileno(file), STDOUT_FILENO);
-    mat_print(title, &m);
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    std::string text = scenetest::read_all(file);
-    std::fclose(file);
-    return text;
+    return scenetest::stdout_text([&] { mat_print(title, &m); });
 }
 
 TEST(MatPrint, RowsLineUpUnderTheTitle) {

@@ -24,7 +24,7 @@ long summary_count(const std::string& text, const std::string& label) {
 
 TEST(GlbAssimp, ListsTheShowcasesCameraLightsAndMeshes) {
     DEMOTEST_REQUIRE_PROGRAM(assimp, "assimp", "assimp-utils");
-    const std::string bytes = scenedemo_output({"glb"});
+    const std::string bytes = scenedemo_text({"glb"});
     const scenetest::GlbFile file = scenetest::read_glb(bytes);
     ASSERT_EQ(file.error, "");
     scenetest::ScratchDir dir;

@@ -11,6 +11,7 @@
 
 #include "examples/browser/browser.h"
 #include "examples/masks.h"
+#include "examples/scenedemo_runs.h"
 #include "scenelib/scenelib.h"
 #include "support/programs.h"
 
@@ -22,14 +23,7 @@ inline const browsertest::Page& gltf_page() {
     return page;
 }
 
-// scenedemo's output with the given options and format.
-inline std::string scenedemo_output(const std::vector<std::string>& args) {
-    scenetest::ScratchDir dir;
-    const demotest::ProgramRun run = demotest::run_program(dir.path(), SCENEDEMO_EXE, args);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    return run.out;
-}
+using demotest::scenedemo_text;
 
 // What a SceneWriter in glb writes for the calls and its finish().
 std::string glb_bytes(const std::function<void(scenelib::SceneWriter&)>& calls);

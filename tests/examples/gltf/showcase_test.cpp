@@ -3,64 +3,35 @@
 // in its 2.0 syntax: the same outline, and the floor about as bright.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "examples/browser/pictures.h"
 #include "examples/gltf/gltf_test.h"
+#include "examples/scenedemo_runs.h"
 
 namespace gltftest {
 namespace {
 
-using demotest::compare_masks;
-using demotest::MaskAgreement;
 using platformtest::Picture;
 using platformtest::Rgb;
-using scenetest::ScratchDir;
 
 // scenedemo's camera writes this size.
 constexpr int width = 320, height = 240;
 
-// POV-Ray's picture without antialiasing: its background (the formats'
-// background statement has no POV-Ray text) is exactly black.  HOME in
-// the scratch directory keeps the developer's POV-Ray settings out.
-Picture povray_picture(const std::string& povray, const std::string& text) {
-    ScratchDir dir;
-    std::filesystem::create_directories(dir / ".povray/3.7");
-    scenetest::write_file(dir / ".povray/3.7/povray.conf", "");
-    scenetest::write_file(dir / "scene.pov", text);
-    const demotest::ProgramRun run =
-        demotest::run_program(dir.path(), povray,
-                              {"+Iscene.pov", "+Oout.tga", "+FT", "+W" + std::to_string(width),
-                               "+H" + std::to_string(height), "-D", "-V"},
-                              {{"HOME", dir.path().string()}});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    return platformtest::read_targa(dir / "out.tga");
-}
-
-// The showcase's background, (0.1, 0.15, 0.3), as the other formats'
-// readers show it (the browser's encoding of the linear colour may move it
-// by a step).
-bool sky(const Rgb& p) {
-    const Rgb expected = {26, 38, 77};
-    return std::abs(p.r - expected.r) <= 2 && std::abs(p.g - expected.g) <= 2 &&
-           std::abs(p.b - expected.b) <= 2;
-}
-
-bool black(const Rgb& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
-
 double brightness(const Rgb& p) { return (p.r + p.g + p.b) / 3.0; }
 
-// POV-Ray's camera is left-handed: the same numbers show the scene as in
-// a mirror, so its columns are read from the right.
+// POV-Ray's columns are read from the right, as in the outline's check.
 TEST(GlbShowcase, CoversThePixelsOfPovraysPictureAndLightsTheFloorAlike) {
     BROWSERTEST_REQUIRE_PAGE(gltf_page());
     DEMOTEST_REQUIRE_PROGRAM(povray, "povray", "povray");
     const browsertest::BrowserPicture glb =
-        browsertest::draw_in_browser(gltf_page(), scenedemo_output({"glb"}), width, height);
+        browsertest::draw_in_browser(gltf_page(), scenedemo_text({"glb"}), width, height);
     ASSERT_EQ(glb.error, "");
-    const Picture pov = povray_picture(povray, scenedemo_output({"povray2"}));
+    const demotest::PovrayRun pov_run =
+        demotest::render_with_povray(povray, scenedemo_text({"povray2"}), width, height);
+    EXPECT_EQ(pov_run.run.status, 0) << pov_run.run.out << pov_run.run.err;
+    const Picture& pov = pov_run.image;
     std::printf("pictures kept in %s and %s\n",
                 browsertest::keep_picture(glb.image, "gltf_showcase").c_str(),
                 browsertest::keep_picture(pov, "gltf_showcase_povray").c_str());
@@ -68,22 +39,7 @@ TEST(GlbShowcase, CoversThePixelsOfPovraysPictureAndLightsTheFloorAlike) {
     ASSERT_EQ(glb.image.height, height);
     ASSERT_EQ(pov.width, width);
     ASSERT_EQ(pov.height, height);
-
-    std::vector<bool> in_glb, in_pov;
-    for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col) {
-            in_glb.push_back(!sky(glb.image.at(col, row)));
-            in_pov.push_back(!black(pov.at(width - 1 - col, row)));
-        }
-    const MaskAgreement masks = compare_masks(in_glb, in_pov);
-    RecordProperty("mask_agreement", std::to_string(masks.fraction));
-    std::printf("masks agree on %d of %d pixels; objects cover %d (glb), %d (POV-Ray)\n",
-                masks.agree, width * height, masks.in_first, masks.in_second);
-    EXPECT_GE(masks.fraction, 0.95);
-    // The floor and the objects fill most of the frame, and the sky the
-    // rest, so the agreement is not that of two empty pictures.
-    EXPECT_GT(masks.in_second, width * height / 3);
-    EXPECT_LT(masks.in_second, width * height * 9 / 10);
+    browsertest::expect_showcase_covers_povrays_picture(glb.image, pov, "glb");
 
     // The floor's open stretch in front of the objects, below their
     // shadows and above the floor's front edge, where both pictures show

@@ -41,7 +41,7 @@ TEST_P(GlbValidator, ReportsNoErrorAndNoWarning) {
     GLTFTEST_REQUIRE_VALIDATOR(node);
     const Case& c = GetParam();
     const std::string bytes =
-        c.calls != nullptr ? glb_bytes(c.calls) : scenedemo_output(c.scenedemo_args);
+        c.calls != nullptr ? glb_bytes(c.calls) : scenedemo_text(c.scenedemo_args);
     const Validation v = validate(node, bytes);
     ASSERT_EQ(v.failure, "");
     std::string issues;

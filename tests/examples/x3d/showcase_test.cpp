@@ -4,88 +4,33 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "examples/masks.h"
+#include "examples/browser/pictures.h"
+#include "examples/scenedemo_runs.h"
 #include "examples/x3d/browser.h"
 #include "support/programs.h"
 
 namespace x3dtest {
 namespace {
 
-using demotest::compare_masks;
-using demotest::MaskAgreement;
-using platformtest::Picture;
-using platformtest::Rgb;
-using platformtest::ScratchDir;
-
 // scenedemo's camera writes this size.
 constexpr int width = 320, height = 240;
 
-std::string scenedemo_text(const std::string& format) {
-    ScratchDir dir;
-    const demotest::ProgramRun run = demotest::run_program(dir.path(), SCENEDEMO_EXE, {format});
-    EXPECT_EQ(run.status, 0) << run.err;
-    return run.out;
-}
-
-// POV-Ray's picture without antialiasing: its background (the formats'
-// background statement has no POV-Ray text) is exactly black.  HOME in
-// the scratch directory keeps the developer's POV-Ray settings out.
-Picture povray_picture(const std::string& povray, const std::string& text) {
-    ScratchDir dir;
-    std::filesystem::create_directories(dir / ".povray/3.7");
-    platformtest::write_file(dir / ".povray/3.7/povray.conf", "");
-    platformtest::write_file(dir / "scene.pov", text);
-    const demotest::ProgramRun run =
-        demotest::run_program(dir.path(), povray,
-                              {"+Iscene.pov", "+Oout.tga", "+FT", "+W" + std::to_string(width),
-                               "+H" + std::to_string(height), "-D", "-V"},
-                              {{"HOME", dir.path().string()}});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    return platformtest::read_targa(dir / "out.tga");
-}
-
-// X3D's sky is the showcase's background colour, (0.1, 0.15, 0.3); the
-// browser's colour conversion may move it by a step.
-bool sky(const Rgb& p) {
-    const Rgb expected = {26, 38, 77};
-    return std::abs(p.r - expected.r) <= 2 && std::abs(p.g - expected.g) <= 2 &&
-           std::abs(p.b - expected.b) <= 2;
-}
-
-bool black(const Rgb& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
-
-// POV-Ray's camera is left-handed: the same numbers show the scene as in
-// a mirror, so its columns are read from the right.
 TEST(X3dShowcase, CoversThePixelsOfPovraysPicture) {
     X3DTEST_REQUIRE_BROWSER();
     DEMOTEST_REQUIRE_PROGRAM(povray, "povray", "povray");
-    const BrowserPicture x3d = draw_in_browser(scenedemo_text("x3d"), width, height);
+    const BrowserPicture x3d = draw_in_browser(demotest::scenedemo_text({"x3d"}), width, height);
     ASSERT_EQ(x3d.error, "");
-    const Picture pov = povray_picture(povray, scenedemo_text("povray2"));
+    const demotest::PovrayRun pov =
+        demotest::render_with_povray(povray, demotest::scenedemo_text({"povray2"}), width, height);
+    EXPECT_EQ(pov.run.status, 0) << pov.run.out << pov.run.err;
     std::printf("pictures kept in %s and %s\n", keep_picture(x3d.image, "x3d_showcase").c_str(),
-                keep_picture(pov, "x3d_showcase_povray").c_str());
+                keep_picture(pov.image, "x3d_showcase_povray").c_str());
     ASSERT_EQ(x3d.image.width, width);
     ASSERT_EQ(x3d.image.height, height);
-    ASSERT_EQ(pov.width, width);
-    ASSERT_EQ(pov.height, height);
-
-    std::vector<bool> in_x3d, in_pov;
-    for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col) {
-            in_x3d.push_back(!sky(x3d.image.at(col, row)));
-            in_pov.push_back(!black(pov.at(width - 1 - col, row)));
-        }
-    const MaskAgreement masks = compare_masks(in_x3d, in_pov);
-    RecordProperty("mask_agreement", std::to_string(masks.fraction));
-    std::printf("masks agree on %d of %d pixels; objects cover %d (X3D), %d (POV-Ray)\n",
-                masks.agree, width * height, masks.in_first, masks.in_second);
-    EXPECT_GE(masks.fraction, 0.95);
-    // The floor and the objects fill most of the frame, and the sky the
-    // rest, so the agreement is not that of two empty pictures.
-    EXPECT_GT(masks.in_second, width * height / 3);
-    EXPECT_LT(masks.in_second, width * height * 9 / 10);
+    ASSERT_EQ(pov.image.width, width);
+    ASSERT_EQ(pov.image.height, height);
+    browsertest::expect_showcase_covers_povrays_picture(x3d.image, pov.image, "X3D");
 }
 
 }  // namespace

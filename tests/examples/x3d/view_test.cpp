@@ -2,20 +2,20 @@
 // with X_ITE as X3D defines the view, and says why when it cannot.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "examples/browser/pictures.h"
 #include "examples/x3d/browser.h"
 #include "scenelib/scenelib.h"
+#include "support/memory_stream.h"
+#include "support/mesh_text.h"
 #include "support/programs.h"
 
 namespace x3dtest {
 namespace {
 
 using platformtest::Picture;
-using platformtest::Rgb;
 
 // An unlit red sphere of radius 1 at x = 2 on a blue backdrop, seen from
 // (0, 0, 10) down -z with the default view angle of 45 degrees.
@@ -33,8 +33,6 @@ const char* const red_sphere_right =
     "  } ]\n"
     "}\n";
 
-bool reddish(const Rgb& p) { return p.r > 128 && p.b < 128; }
-
 TEST(X3dView, DrawsTheSceneThroughItsViewpoint) {
     X3DTEST_REQUIRE_BROWSER();
     constexpr int width = 256, height = 192;
@@ -44,72 +42,34 @@ TEST(X3dView, DrawsTheSceneThroughItsViewpoint) {
     std::printf("picture kept in %s\n", keep_picture(image, "x3d_view_red_sphere").c_str());
     ASSERT_EQ(image.width, width);
     ASSERT_EQ(image.height, height);
-
-    const Rgb blue = {0, 0, 255};
-    EXPECT_EQ(image.at(0, 0), blue);
-    EXPECT_EQ(image.at(width - 1, height - 1), blue);
-    long count = 0;
-    double col_sum = 0, row_sum = 0;
-    for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col)
-            if (reddish(image.at(col, row))) {
-                ++count;
-                col_sum += col + 0.5;
-                row_sum += row + 0.5;
-            }
-    ASSERT_GT(count, 0);
-    // The view angle spans the shorter side, here the height: the centre
-    // lies 0.2 / tan(22.5 degrees) half-heights right of the middle, and the
-    // outline has a radius of (1 / sqrt(99)) / tan(22.5 degrees) half-heights.
-    const double half = height / 2.0, tan_half_angle = 0.41421356;
-    const double centre_col = width / 2.0 + half * 0.2 / tan_half_angle;
-    const double radius = half * (1.0 / std::sqrt(99.0)) / tan_half_angle;
-    EXPECT_NEAR(col_sum / count, centre_col, 1.5);
-    EXPECT_NEAR(row_sum / count, half, 1.5);
-    EXPECT_NEAR(count, 3.14159265 * radius * radius, 0.05 * 3.14159265 * radius * radius);
+    // The view angle spans the shorter side, here the height.
+    browsertest::expect_red_sphere_right_on_blue(image);
 }
 
 // A caller's mesh, two triangles sharing an edge, written by the library
 // as one IndexedTriangleSet: X_ITE draws the whole square.
 TEST(X3dView, DrawsACallersMeshOfSharedCorners) {
     X3DTEST_REQUIRE_BROWSER();
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&buffer, &size);
+    scenetest::MemoryStream memory;
     {
-        scenelib::SceneWriter w(memory, scenelib::SceneFormat::x3d);
+        scenelib::SceneWriter w(memory.get(), scenelib::SceneFormat::x3d);
         w.viewpoint({0, 0, 10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 45, 4.0 / 3.0, 0.1, 256, 192);
         w.background({0, 0, 1, 0});
         w.surface({1, 0, 0, 0}, 1, 0, 0, 0, 0, 0, 1);  // lit by its ambient (emissive) colour
-        scenelib::Mesh square;
-        square.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-        square.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-        square.triangles = {{0, 1, 2}, {0, 2, 3}};
-        w.mesh(square);
+        w.mesh(scenetest::two_triangle_square());
         w.finish();
     }
-    std::fclose(memory);
-    const std::string scene(buffer, size);
-    std::free(buffer);
+    const std::string scene = memory.text();
     constexpr int width = 256, height = 192;
     const BrowserPicture drawn = draw_in_browser(scene, width, height);
     ASSERT_EQ(drawn.error, "");
-    const Picture& image = drawn.image;
-    long count = 0;
-    double col_sum = 0, row_sum = 0;
-    for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col)
-            if (reddish(image.at(col, row))) {
-                ++count;
-                col_sum += col + 0.5;
-                row_sum += row + 0.5;
-            }
+    const browsertest::RedPixels red = browsertest::red_pixels(drawn.image);
     // A side of 2 at distance 10 spans 2 / (10 tan(22.5 degrees)) half-heights.
-    const double side = (height / 2.0) * 2.0 / (10.0 * 0.41421356);
-    EXPECT_NEAR(count, side * side, 0.1 * side * side);
-    ASSERT_GT(count, 0);
-    EXPECT_NEAR(col_sum / count, width / 2.0, 1.5);
-    EXPECT_NEAR(row_sum / count, height / 2.0, 1.5);
+    const double side = (height / 2.0) * 2.0 / (10.0 * browsertest::tan_half_angle);
+    EXPECT_NEAR(red.count, side * side, 0.1 * side * side);
+    ASSERT_GT(red.count, 0);
+    EXPECT_NEAR(red.col, width / 2.0, 1.5);
+    EXPECT_NEAR(red.row, height / 2.0, 1.5);
 }
 
 TEST(X3dView, SaysWhyWhenTheSceneCannotBeRead) {

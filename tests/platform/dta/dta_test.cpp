@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "help_text.h"
 #include "platform/child_process.h"
 #include "platform/help_check.h"
 #include "platform/interrupt.h"
@@ -201,15 +202,7 @@ TEST(Dta, NoFramesOrFramesThatAreNotThere) {
     }
 }
 
-TEST(Dta, HelpGoesToStandardOutput) {
-    expect_help(DTA_EXE, "dta",
-                "usage: dta FRAME.tga...\n"
-                "Puts the uncompressed 24-bit Targa frames, taken in name order, into the\n"
-                "looping animated GIF out.gif beside the first of them, ten frames a second.\n"
-                "A failure prints one line on standard error, ends with status 1 and leaves\n"
-                "no out.gif behind.\n",
-                "out.gif");
-}
+TEST(Dta, HelpGoesToStandardOutput) { expect_help(DTA_EXE, "dta", standin::dta_help, "out.gif"); }
 
 // Forty frames of noise, which compresses badly: the GIF reaches its file
 // from the first frame on.  Stopped once bytes have reached the temporary

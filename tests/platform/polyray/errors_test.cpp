@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "help_text.h"
 #include "platform/child_process.h"
 #include "platform/help_check.h"
 #include "platform/interrupt.h"
@@ -48,14 +49,7 @@ TEST(PolyrayErrors, ThreadCountThatIsNotOneTo1024) {
 }
 
 TEST(PolyrayErrors, HelpGoesToStandardOutput) {
-    expect_help(POLYRAY_EXE, "polyray",
-                "usage: polyray [-t N | --threads N] SCENE\n"
-                "Reads the Polyray scene file SCENE, as the scenelib library writes it, and\n"
-                "ray-traces it into the uncompressed 24-bit Targa image out.tga in the working\n"
-                "directory, on N threads (1 to 1024; one per hardware thread unless told).\n"
-                "A failure prints one line on standard error, ends with status 1 and leaves\n"
-                "no out.tga behind.\n",
-                "out.tga");
+    expect_help(POLYRAY_EXE, "polyray", standin::polyray_help, "out.tga");
 }
 
 TEST(PolyrayErrors, SceneFileThatCannotBeRead) {

@@ -9,6 +9,7 @@
 
 #include "scenelib/scenelib.h"
 #include "support/frame_text.h"
+#include "support/memory_stream.h"
 
 namespace platformtest {
 
@@ -18,20 +19,15 @@ using scenetest::frame_header;
 // with the given current surface name and mesh resolution.
 template <class Write>
 std::string polyray_text(const char* surface, Write write, std::int16_t resolution = 4) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    scenelib::set_output_stream(out);
+    scenetest::MemoryStream memory;
+    scenelib::set_output_stream(memory.get());
     scenelib::set_output_format(scenelib::SceneFormat::polyray);
     scenelib::set_mesh_resolution(resolution, resolution);
     scenelib::set_surface_name(surface);
     write();
     scenelib::set_output_stream(nullptr);
     scenelib::set_surface_name(nullptr);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return memory.text();
 }
 
 // Frame 0: the superquadric with both exponents 1 is the sphere of radius

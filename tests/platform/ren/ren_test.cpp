@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "help_text.h"
 #include "platform/help_check.h"
 
 namespace fs = std::filesystem;
@@ -98,15 +99,7 @@ TEST_F(Ren, WrongArgumentCountIsReported) {
 }
 
 TEST(RenHelp, HelpGoesToStandardOutput) {
-    platformtest::expect_help(REN_EXE, "ren",
-                              "usage: ren FROM TO\n"
-                              "Renames the file FROM to TO, replacing any file named TO, as the "
-                              "animation\n"
-                              "driver does with each frame's image (ren out.tga outNNN.tga).\n"
-                              "A failure prints one line on standard error, ends with status 1 "
-                              "and leaves\n"
-                              "both names as they were.\n",
-                              "out.tga");
+    platformtest::expect_help(REN_EXE, "ren", standin::ren_help, "out.tga");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Runs in a program of its own, so that the library's context is still as
 // it starts: nothing has called a setter yet.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/scene_capture.h"
 
@@ -11,17 +10,10 @@ TEST(OutputContextDefaults, PovRay1OnStandardOutputAtResolutionFour) {
     const scenelib::Vec4 triangle[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
     const scenelib::Vec4 centre{0, 0, 0, 1};
 
-    std::fflush(stdout);
-    std::FILE* file = std::tmpfile();
-    const int saved = dup(STDOUT_FILENO);
-    dup2(fileno(file), STDOUT_FILENO);
-    scenelib::write_polygon(3, triangle);
-    scenelib::write_superquadric(&centre, 1, 1, 1, 1, 1);
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    const std::string text = scenetest::read_all(file);
-    std::fclose(file);
+    const std::string text = scenetest::stdout_text([&] {
+        scenelib::write_polygon(3, triangle);
+        scenelib::write_superquadric(&centre, 1, 1, 1, 1, 1);
+    });
 
     const std::string polygon = "object { triangle { <0 0 0> <1 0 0> <0 1 0> } }\n";
     ASSERT_EQ(text.substr(0, polygon.size()), polygon);

@@ -18,6 +18,7 @@
 #include "scenelib/formats/format.h"
 #include "scenelib/output.h"
 #include "support/glb_file.h"
+#include "support/memory_stream.h"
 #include "support/scene_capture.h"
 
 namespace {
@@ -38,18 +39,13 @@ using Scene = std::function<void(SceneWriter&)>;
 // What one writer on a stream in memory writes for the calls and its
 // finish().
 std::string written(SceneFormat format, const Scene& calls) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
+    scenetest::MemoryStream memory;
     {
-        SceneWriter writer(stream, format);
+        SceneWriter writer(memory.get(), format);
         calls(writer);
         writer.finish();
     }
-    std::fclose(stream);
-    std::string bytes(buffer, size);
-    std::free(buffer);
-    return bytes;
+    return memory.text();
 }
 
 GlbFile glb(const Scene& calls) {
@@ -736,12 +732,10 @@ TEST(GlbGeometry, AMeshIsItsCornersAndTriangles) {
     mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}};
     mesh.normals = {{0, 0, 2}, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}};
     mesh.triangles = {{0, 1, 2}, {1, 2, 3}, {0, 3, 4}};
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
+    scenetest::MemoryStream memory;
     {
         scenelib::OutputContext context{
-            stream, nullptr, 0, static_cast<std::int16_t>(SceneFormat::glb), 4, 4};
+            memory.get(), nullptr, 0, static_cast<std::int16_t>(SceneFormat::glb), 4, 4};
         scenelib::Output out(context);
         const scenelib::Format* format = scenelib::find_format(context.format);
         ASSERT_NE(format, nullptr);
@@ -752,9 +746,7 @@ TEST(GlbGeometry, AMeshIsItsCornersAndTriangles) {
         format->finish(out);
         out.flush();
     }
-    std::fclose(stream);
-    const GlbFile file = read_glb(std::string(buffer, size));
-    std::free(buffer);
+    const GlbFile file = read_glb(memory.text());
     ASSERT_EQ(file.error, "");
     const GlbPrimitive p = file.primitive(0);
     EXPECT_EQ(p.positions,
@@ -931,11 +923,9 @@ TEST(GlbLimit, ACallThatWouldPassTheLimitIsRefusedWhole) {
 TEST(GlbLimit, FinishRefusesAFileThatWouldPassTheLimit) {
     const std::string tiny = written(SceneFormat::glb, tiny_scene);
     const FileLimit limit(tiny.size() - 1);
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
+    scenetest::MemoryStream memory;
     {
-        SceneWriter w(stream, SceneFormat::glb);
+        SceneWriter w(memory.get(), SceneFormat::glb);
         tiny_scene(w);
         try {
             w.finish();
@@ -947,9 +937,7 @@ TEST(GlbLimit, FinishRefusesAFileThatWouldPassTheLimit) {
         }
         EXPECT_FALSE(w.finished());
     }
-    std::fclose(stream);
-    EXPECT_EQ(size, 0u);
-    std::free(buffer);
+    EXPECT_EQ(memory.size(), 0u);
 }
 
 // The limit is a glb's: 2^32 - 1 bytes unless a test lowers it.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "examples/showcase.h"
+#include "support/memory_stream.h"
 
 namespace {
 
@@ -20,20 +21,15 @@ using scenelib::SceneWriter;
 // The showcase (or its meshes alone) in one format, on a memory stream of
 // its own.
 std::string showcase_text(SceneFormat format, bool meshes_only) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
+    scenetest::MemoryStream memory;
     {
-        SceneWriter scene(stream, format);
+        SceneWriter scene(memory.get(), format);
         if (meshes_only)
             showcase::write_meshes_only(scene);
         else
             showcase::write_showcase(scene);
     }
-    std::fclose(stream);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return memory.text();
 }
 
 struct Job {
