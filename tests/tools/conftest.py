@@ -8,10 +8,11 @@ import html.parser
 import os
 import shutil
 import subprocess
-import zlib
 from pathlib import Path
 
+import numpy as np
 import pytest
+from PIL import Image
 
 
 def environment_path(variable):
@@ -103,34 +104,11 @@ def rows_by_name(table):
 
 
 def png_pixels(path):
-    """(width, height, RGB bytes) of an 8-bit RGB PNG whose rows are stored
-    unfiltered or as differences from the row above, as the gallery writes
-    them."""
-    data = Path(path).read_bytes()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file"
-    at, idat = 8, b""
-    while at < len(data):
-        length = int.from_bytes(data[at:at + 4], "big")
-        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height = int.from_bytes(body[:4], "big"), int.from_bytes(body[4:8], "big")
-            assert body[8:10] == b"\x08\x02", f"{path} is not 8-bit RGB"
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * 3
-    previous, pixels = bytes(stride), b""
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        row = raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)]
-        assert kind in (0, 2), f"{path}: row {y} has filter {kind}"
-        if kind == 2:
-            row = bytes((a + b) & 255 for a, b in zip(row, previous))
-        pixels += row
-        previous = row
-    return width, height, pixels
+    """A PNG file's pixels as a height by width by 3 array."""
+    with Image.open(path) as image:
+        assert image.format == "PNG", f"{path} is not a PNG file"
+        return np.asarray(image.convert("RGB"))
 
 
 def distinct_colours(pixels):
-    return len({pixels[i:i + 3] for i in range(0, len(pixels), 3)})
+    return len(np.unique(pixels.reshape(-1, 3), axis=0))

@@ -5,6 +5,7 @@ import shutil
 import subprocess
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 from conftest import (environment_path, gallery_tables, png_pixels, require_readers,
@@ -122,8 +123,8 @@ print(" ".join(job.name for job in gallery.jobs if job.error is None))
     assert done.stdout == "povray2-povray polyray-polyray\n"
     for name in ("povray2-povray.png", "polyray-polyray.png"):
         expected = png_pixels(tmp_path / "scenedemo" / name)
-        assert png_pixels(tmp_path / "command" / name) == expected, name
-        assert png_pixels(tmp_path / "function" / name) == expected, name
+        assert np.array_equal(png_pixels(tmp_path / "command" / name), expected), name
+        assert np.array_equal(png_pixels(tmp_path / "function" / name), expected), name
 
 
 def test_python_file_option_draws_the_function_it_names(tmp_path):
@@ -134,8 +135,8 @@ def test_python_file_option_draws_the_function_it_names(tmp_path):
     run_gallery(tmp_path / "scenedemo", "--meshes", "--only", "polyray")
     run_gallery(tmp_path / "file", "--only", "polyray", "-s", "128x128",
                 "--python", f"{source}:write_meshes_only")
-    assert png_pixels(tmp_path / "file/polyray-polyray.png") == \
-        png_pixels(tmp_path / "scenedemo/polyray-polyray.png")
+    assert np.array_equal(png_pixels(tmp_path / "file/polyray-polyray.png"),
+                          png_pixels(tmp_path / "scenedemo/polyray-polyray.png"))
 
 
 # Command lines that cannot go on: one line on standard error and a

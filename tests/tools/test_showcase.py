@@ -21,8 +21,8 @@ def showcase(tmp_path_factory):
 
 @pytest.mark.parametrize("name", PICTURES)
 def test_every_picture_is_there_and_shows_a_scene(showcase, name):
-    width, height, pixels = png_pixels(showcase / f"{name}.png")
-    assert (width, height) == (WIDTH, HEIGHT)
+    pixels = png_pixels(showcase / f"{name}.png")
+    assert pixels.shape == (HEIGHT, WIDTH, 3)
     # The renderer tests ask this much of a picture of the showcase.
     assert distinct_colours(pixels) > 100
 
@@ -67,7 +67,8 @@ def test_times_table_has_each_readers_wall_and_cpu_time(showcase):
 
 
 def test_contact_sheet_holds_every_picture(showcase):
-    width, height, pixels = png_pixels(showcase / "gallery.png")
+    pixels = png_pixels(showcase / "gallery.png")
     # Three pictures a row, each with its two lines of label.
+    height, width = pixels.shape[:2]
     assert width > 3 * WIDTH and height > 2 * HEIGHT
     assert distinct_colours(pixels) > 1000
