@@ -16,8 +16,6 @@
 
 namespace scenelib {
 
-class FormatState;
-
 // Everything a scene's writing depends on between calls.
 struct OutputContext {
     std::FILE* stream;         // null until set: standard output
@@ -126,9 +124,6 @@ public:
     const char* surface_name() const { return context_.surface_name; }
     // Where the last viewpoint looked.
     const Vec4& look_at() const { return context_.look_at; }
-    // What the current format keeps until the scene's end, or null.
-    FormatState* state() const { return state_; }
-    void set_state(FormatState* state) { state_ = state; }
     // Null, or what is told of each fragment from now on.
     void set_recorder(FragmentRecorder* recorder) { recorder_ = recorder; }
 
@@ -189,7 +184,6 @@ private:
     void append_fragment(const char* format, const FormatArg* args, std::size_t count);
 
     OutputContext& context_;
-    FormatState* state_ = nullptr;
     FragmentRecorder* recorder_ = nullptr;
     int write_error_ = 0;
     // Large enough for every statement but the meshes and very long

@@ -30,37 +30,36 @@ double phong_exponent(double highlight_angle) {
     return 1e-6;
 }
 
-const Format* Writer::format() {
+SceneStatements* Writer::ensure_scene() {
     const Format* current = find_format(context_.format);
-    if (current != scene_format_ && current != nullptr) {
-        if (scene_format_ != nullptr) finish();
-        scene_state_ = current->open_scene();
-        scene_format_ = current;
-        out_.set_state(scene_state_.get());
+    if (current == nullptr) return nullptr;
+    if (current != format_) {
+        if (format_ != nullptr) finish();
+        scene_ = current->open_scene();
+        format_ = current;
     }
-    return current;
+    return scene_.get();
 }
 
 void Writer::finish() {
-    if (scene_format_ != nullptr) scene_format_->finish(out_);
-    scene_format_ = nullptr;
-    scene_state_.reset();
-    out_.set_state(nullptr);
+    if (format_ != nullptr) scene_->finish(out_);
+    format_ = nullptr;
+    scene_ = OpenedScene();
 }
 
 Vec4 Writer::viewpoint(const Camera& camera) {
     Camera written = camera;
     context_.look_at = camera.at;
-    if (const Format* format = this->format()) format->viewpoint(out_, written);
+    if (SceneStatements* scene = ensure_scene()) scene->viewpoint(out_, written);
     return written.up;
 }
 
 void Writer::light(const Light& light) {
-    if (const Format* format = this->format()) format->light(out_, light);
+    if (SceneStatements* scene = ensure_scene()) scene->light(out_, light);
 }
 
 void Writer::background(const Vec4& color) {
-    if (const Format* format = this->format()) format->background(out_, color);
+    if (SceneStatements* scene = ensure_scene()) scene->background(out_, color);
 }
 
 void Writer::set_own_surface_name(std::string name) {
@@ -94,13 +93,13 @@ const char* Writer::surface(const Vec4& color, double ambient, double diffuse, d
                             double specular, double highlight_angle, double transmission,
                             double ior) {
     const double p = phong_exponent(highlight_angle);
-    const Format* format = this->format();
+    SceneStatements* const scene = ensure_scene();
     const char* name =
-        format != nullptr && format->has(native::named_surfaces) ? generate_name() : nullptr;
-    if (format != nullptr) {
+        scene != nullptr && format_->has(native::named_surfaces) ? generate_name() : nullptr;
+    if (scene != nullptr) {
         const Surface surface{name,     color,           ambient, diffuse,      reflection,
                               specular, highlight_angle, p,       transmission, ior};
-        format->surface(out_, surface);
+        scene->surface(out_, surface);
     }
     context_.surface_name = name;
     if (!names_kept_ && name == nullptr) own_name_.clear();
@@ -108,12 +107,12 @@ const char* Writer::surface(const Vec4& color, double ambient, double diffuse, d
 }
 
 void Writer::patch(int vertex_count, const Vec4* vertices, const Vec4* normals) {
-    const Format* format = this->format();
-    if (format == nullptr) return;
-    if (format->has(native::patch)) {
-        if (format->patch_count_failure() != nullptr && vertex_count != 3)
-            out_.fail(format->patch_count_failure(), vertex_count);
-        format->patch(out_, vertex_count, vertices, normals);
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
+    if (format_->has(native::patch)) {
+        if (format_->patch_count_failure() != nullptr && vertex_count != 3)
+            out_.fail(format_->patch_count_failure(), vertex_count);
+        scene->patch(out_, vertex_count, vertices, normals);
     } else {
         polygon(vertex_count, vertices);
     }
@@ -124,26 +123,26 @@ void Writer::cone(Vec4& base, Vec4& apex, bool approximate) {
         cone_mesh(base, apex);
         return;
     }
-    const Format* format = this->format();
-    if (format == nullptr) return;
-    if (states_cone(*format, base, apex)) {
-        format->cone(out_, base, apex);
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
+    if (states_cone(*format_, base, apex)) {
+        scene->cone(out_, base, apex);
     } else {
-        format->begin_group(out_);
+        scene->begin_group(out_);
         cone_mesh(base, apex);
-        format->end_group(out_);
+        scene->end_group(out_);
     }
 }
 
 void Writer::box(const Vec4& corner1, const Vec4& corner2) {
-    const Format* format = this->format();
-    if (format == nullptr) return;
-    if (format->has(native::box)) {
-        format->box(out_, corner1, corner2);
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
+    if (format_->has(native::box)) {
+        scene->box(out_, corner1, corner2);
     } else {
-        format->begin_group(out_);
+        scene->begin_group(out_);
         box_faces(corner1, corner2);
-        format->end_group(out_);
+        scene->end_group(out_);
     }
 }
 
@@ -152,10 +151,10 @@ void Writer::sphere(const Vec4& sphere, bool approximate) {
         sphere_mesh(sphere);
         return;
     }
-    const Format* format = this->format();
-    if (format == nullptr) return;
-    if (format->has(native::sphere))
-        format->sphere(out_, sphere);
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
+    if (format_->has(native::sphere))
+        scene->sphere(out_, sphere);
     else
         sphere_mesh(sphere);
 }
@@ -166,10 +165,10 @@ void Writer::torus(const Vec4& center, Vec4& normal, double major_radius, double
         torus_mesh(center, normal, major_radius, minor_radius);
         return;
     }
-    const Format* format = this->format();
-    if (format == nullptr) return;
-    if (format->has(native::torus))
-        format->torus(out_, center, normal, major_radius, minor_radius);
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
+    if (format_->has(native::torus))
+        scene->torus(out_, center, normal, major_radius, minor_radius);
     else
         torus_mesh(center, normal, major_radius, minor_radius);
 }
@@ -219,8 +218,8 @@ void Writer::shape(const char* call, bool bounded,
                 call);
         }
     }
-    const Format* format = this->format();
-    if (format != nullptr && format->has(native::mesh)) {
+    SceneStatements* const scene = ensure_scene();
+    if (scene != nullptr && format_->has(native::mesh)) {
         Mesh gathered;
         try {
             MeshBuilder builder;
@@ -229,7 +228,7 @@ void Writer::shape(const char* call, bool bounded,
         } catch (const std::bad_alloc&) {
             out_.fail("Failed to allocate mesh data\n");
         }
-        if (!gathered.triangles.empty()) format->mesh(out_, gathered);
+        if (!gathered.triangles.empty()) scene->mesh(out_, gathered);
         return;
     }
     PatchSink sink(*this);
@@ -279,10 +278,10 @@ void Writer::box_faces(const Vec4& p, const Vec4& q) {
 }
 
 void Writer::mesh(const Mesh& mesh) {
-    const Format* format = this->format();
-    if (format == nullptr || mesh.triangles.empty()) return;
-    if (format->has(native::mesh)) {
-        format->mesh(out_, mesh);
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr || mesh.triangles.empty()) return;
+    if (format_->has(native::mesh)) {
+        scene->mesh(out_, mesh);
         return;
     }
     const auto corner = [](const std::array<double, 3>& v, double w) {

@@ -101,18 +101,19 @@ private:
     void shape(const char* call, bool bounded, const std::function<void(TriangleSink&)>& generate);
     void box_faces(const Vec4& p, const Vec4& q);
     const char* generate_name();
-    // The format of the context's code, looked up at each call; null for a
-    // code the table does not know, which writes nothing.  A format that
-    // keeps a state until the scene's end gets it here, the state of the
-    // format before it (if the code changed) finished first.
-    const Format* format();
+    // The statements of the scene in the format of the context's code,
+    // looked up at each call: when the code has changed since the scene
+    // was opened (or no scene is open), the open scene is finished and a
+    // new one opened in the format of the code.  Null, with the scene left
+    // open, for a code the table does not know, which writes nothing.
+    SceneStatements* ensure_scene();
 
     OutputContext& context_;
     Output out_;
-    // The format the state belongs to (null before the first statement and
-    // after finish), and the state itself (null for a text format).
-    const Format* scene_format_ = nullptr;
-    std::unique_ptr<FormatState> scene_state_;
+    // The format of the open scene (null before the first statement and
+    // after finish), and the scene's statements.
+    const Format* format_ = nullptr;
+    OpenedScene scene_;
     bool names_kept_;
     bool check_meshes_ = false;
     // Every generated name with Names::kept: a primitive may still refer
