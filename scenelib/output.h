@@ -37,12 +37,12 @@ extern OutputContext output_context;
 std::FILE* output_stream();
 
 // One argument of a fragment.
-class FormatArg {
+class FragmentArg {
 public:
-    FormatArg(double value) : kind_(Kind::real) { value_.real = value; }
-    FormatArg(int value) : kind_(Kind::integer) { value_.integer = value; }
-    FormatArg(long long value) : kind_(Kind::integer) { value_.integer = value; }
-    FormatArg(const char* value) : kind_(Kind::text) { value_.text = value; }
+    FragmentArg(double value) : kind_(Kind::real) { value_.real = value; }
+    FragmentArg(int value) : kind_(Kind::integer) { value_.integer = value; }
+    FragmentArg(long long value) : kind_(Kind::integer) { value_.integer = value; }
+    FragmentArg(const char* value) : kind_(Kind::text) { value_.text = value; }
 
     enum class Kind { real, integer, text };
     Kind kind() const { return kind_; }
@@ -63,7 +63,8 @@ private:
 // another kind converts it ("%g" of an integer, "%d" of a real truncated
 // and held within the range of a long long, NaN as 0);
 // a missing argument writes nothing.
-void format_append(std::string& out, const char* format, const FormatArg* args, std::size_t count);
+void format_append(std::string& out, const char* format, const FragmentArg* args,
+                   std::size_t count);
 
 // How a format spells the pieces every statement is made of.
 struct Syntax {
@@ -83,7 +84,7 @@ struct Syntax {
 // module-wide functions on the streams, a SceneWriter as a SceneError).
 class Failure {
 public:
-    Failure(bool stderr_only, const char* format, const FormatArg* args, std::size_t count);
+    Failure(bool stderr_only, const char* format, const FragmentArg* args, std::size_t count);
 
     // The whole message, ending in a newline.
     const char* message() const { return message_; }
@@ -101,7 +102,7 @@ private:
 // own fragments through it, to replay them with fprintf.
 class FragmentRecorder {
 public:
-    virtual void fragment(const char* format, const FormatArg* args, std::size_t count) = 0;
+    virtual void fragment(const char* format, const FragmentArg* args, std::size_t count) = 0;
 
 protected:
     ~FragmentRecorder() = default;
@@ -130,7 +131,7 @@ public:
     void emit(const char* text) { append_fragment(text, nullptr, 0); }
     template <class... Args>
     void emit(const char* format, const Args&... args) {
-        const FormatArg list[] = {FormatArg(args)...};
+        const FragmentArg list[] = {FragmentArg(args)...};
         append_fragment(format, list, sizeof...(Args));
     }
     // A fragment with the three coordinates x, y, z of v.
@@ -171,7 +172,7 @@ public:
     // not standard error, on standard error too.
     template <class... Args>
     [[noreturn]] void fail(const char* format, const Args&... args) {
-        const FormatArg list[] = {FormatArg(args)...};
+        const FragmentArg list[] = {FragmentArg(args)...};
         throw Failure(false, format, list, sizeof...(Args));
     }
     [[noreturn]] void fail(const char* message) { throw Failure(false, message, nullptr, 0); }
@@ -181,7 +182,7 @@ public:
     }
 
 private:
-    void append_fragment(const char* format, const FormatArg* args, std::size_t count);
+    void append_fragment(const char* format, const FragmentArg* args, std::size_t count);
 
     OutputContext& context_;
     FragmentRecorder* recorder_ = nullptr;

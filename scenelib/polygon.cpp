@@ -59,7 +59,7 @@ bool Corners::iterator::find_next() {
     return false;
 }
 
-void Writer::polygon(int vertex_count, const Vec4* vertices) {
+void SceneDispatcher::polygon(int vertex_count, const Vec4* vertices) {
     SceneStatements* const scene = ensure_scene();
     if (scene == nullptr) return;
     const Corners corners(vertices, vertex_count);
