@@ -260,6 +260,22 @@ bool root_rotation(const Vec4& up, double (&rotation)[4]) {
     return !(q[0] == 0.0 && q[2] == 0.0);
 }
 
+// glTF's codes of the accessors' components: 32-bit floats and unsigned
+// integers.
+constexpr int float_component = 5126;
+constexpr int index_component = 5125;
+
+// An accessor's properties but the extremes, its object left open for them.
+void begin_accessor(JsonWriter& j, int view, std::uint64_t offset, int component,
+                    std::uint64_t count, const char* type) {
+    j.begin_object();
+    j.integer_property("bufferView", view);
+    j.integer_property("byteOffset", offset);
+    j.integer_property("componentType", component);
+    j.integer_property("count", count);
+    j.string_property("type", type);
+}
+
 // ---- The format ------------------------------------------------------------
 
 // One scene in glb: what its statements gather, written by finish.
@@ -642,28 +658,15 @@ void Glb::meshes_json(JsonWriter& j) const {
     j.end_array();
     j.array_property("accessors");
     for (const StoredPart& p : parts) {
-        j.begin_object();
-        j.integer_property("bufferView", 0);
-        j.integer_property("byteOffset", p.first_corner * corner_bytes);
-        j.integer_property("componentType", 5126);
-        j.integer_property("count", p.corner_count);
-        j.string_property("type", "VEC3");
+        begin_accessor(j, 0, p.first_corner * corner_bytes, float_component, p.corner_count,
+                       "VEC3");
         j.floats_property("min", p.min, 3);
         j.floats_property("max", p.max, 3);
         j.end_object();
-        j.begin_object();
-        j.integer_property("bufferView", 0);
-        j.integer_property("byteOffset", p.first_corner * corner_bytes + 12);
-        j.integer_property("componentType", 5126);
-        j.integer_property("count", p.corner_count);
-        j.string_property("type", "VEC3");
+        begin_accessor(j, 0, p.first_corner * corner_bytes + 12, float_component, p.corner_count,
+                       "VEC3");
         j.end_object();
-        j.begin_object();
-        j.integer_property("bufferView", 1);
-        j.integer_property("byteOffset", p.first_index * index_bytes);
-        j.integer_property("componentType", 5125);
-        j.integer_property("count", p.index_count);
-        j.string_property("type", "SCALAR");
+        begin_accessor(j, 1, p.first_index * index_bytes, index_component, p.index_count, "SCALAR");
         j.end_object();
     }
     j.end_array();
