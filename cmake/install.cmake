@@ -11,6 +11,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/scenelib/scenelib.h
               ${PROJECT_SOURCE_DIR}/scenelib/scene_writer.h
               ${PROJECT_SOURCE_DIR}/scenelib/module_wide.h
               ${PROJECT_SOURCE_DIR}/scenelib/mesh.h
+              ${PROJECT_SOURCE_DIR}/scenelib/types.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scenelib)
 install(FILES ${PROJECT_SOURCE_DIR}/vecmath/vecmath.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vecmath)

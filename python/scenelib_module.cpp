@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "python/formats.h"
 #include "python/meshes.h"
 #include "scenelib/scenelib.h"
 
@@ -361,6 +362,7 @@ PYBIND11_MODULE(scenelib, m) {
         },
         "The names of the formats, in the order of their codes.");
 
+    scenelib_python::bind_formats(m);
     scenelib_python::bind_meshes(m);
 
     using py::arg;

@@ -126,7 +126,8 @@ OpenedFile open_for(const std::filesystem::path& path) {
 
 struct SceneWriter::State {
     State(std::FILE* stream, std::int16_t code)
-        : context{stream, nullptr, 0, code, 4, 4}, writer(context, Writer::Names::current_only) {
+        : context{stream, nullptr, 0, code, 4, 4},
+          writer(context, SceneDispatcher::Names::current_only) {
         writer.check_meshes(true);
     }
     State(const OpenedFile& file, const std::filesystem::path& target, std::int16_t code)
@@ -157,7 +158,7 @@ struct SceneWriter::State {
     }
 
     OutputContext context;
-    Writer writer;
+    SceneDispatcher writer;
     bool finished = false;
     int write_error = 0;
     std::FILE* owned = nullptr;  // a path writer's file
@@ -231,7 +232,7 @@ void SceneWriter::set_format(SceneFormat format) {
     // The scene so far is the old format's to end (glb writes its file
     // here), as a call of its own: a failing call in the new format must
     // not take it along.
-    if (code != state_->context.format) run([](Writer& w) { w.finish(); });
+    if (code != state_->context.format) run([](SceneDispatcher& w) { w.finish(); });
     state_->context.format = code;
 }
 
@@ -265,7 +266,7 @@ Vec4 SceneWriter::viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, do
                             double aspect, double hither, int x_res, int y_res) {
     check_viewpoint(from, at, up, angle, aspect, hither, x_res, y_res);
     Vec4 written = up;
-    run([&](Writer& w) {
+    run([&](SceneDispatcher& w) {
         written = w.viewpoint({from, at, up, angle, aspect, hither, x_res, y_res});
     });
     return written;
@@ -276,12 +277,12 @@ void SceneWriter::light(const Light& light) {
     // that darkens.
     Checks("light").usable("position", Vec4{light.x, light.y, light.z, 1.0});
     Checks("light").usable("intensity", light.intensity);
-    run([&](Writer& w) { w.light(light); });
+    run([&](SceneDispatcher& w) { w.light(light); });
 }
 
 void SceneWriter::background(const Vec4& color) {
     Checks("background").usable("color", color);
-    run([&](Writer& w) { w.background(color); });
+    run([&](SceneDispatcher& w) { w.background(color); });
 }
 
 std::string SceneWriter::surface(const Vec4& color, double ambient, double diffuse,
@@ -289,7 +290,7 @@ std::string SceneWriter::surface(const Vec4& color, double ambient, double diffu
                                  double transmission, double ior) {
     check_surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
                   ior);
-    run([&](Writer& w) {
+    run([&](SceneDispatcher& w) {
         w.surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
                   ior);
     });
@@ -299,7 +300,7 @@ std::string SceneWriter::surface(const Vec4& color, double ambient, double diffu
 void SceneWriter::polygon(int vertex_count, const Vec4* vertices) {
     check_corners("polygon", vertex_count, vertices, vertices);
     for (int k = 0; k < vertex_count; ++k) Checks("polygon").usable("vertex", vertices[k]);
-    run([&](Writer& w) { w.polygon(vertex_count, vertices); });
+    run([&](SceneDispatcher& w) { w.polygon(vertex_count, vertices); });
 }
 
 void SceneWriter::polygon(const std::vector<Vec4>& vertices) {
@@ -310,7 +311,7 @@ void SceneWriter::patch(int vertex_count, const Vec4* vertices, const Vec4* norm
     check_corners("patch", vertex_count, vertices, normals);
     for (int k = 0; k < vertex_count; ++k)
         Checks("patch").usable("vertex", vertices[k]).usable("normal", normals[k]);
-    run([&](Writer& w) { w.patch(vertex_count, vertices, normals); });
+    run([&](SceneDispatcher& w) { w.patch(vertex_count, vertices, normals); });
 }
 
 void SceneWriter::patch(const std::vector<Vec4>& vertices, const std::vector<Vec4>& normals) {
@@ -324,58 +325,60 @@ void SceneWriter::patch(const std::vector<Vec4>& vertices, const std::vector<Vec
 void SceneWriter::cone(const Vec4& base, const Vec4& apex, bool approximate) {
     check_cone("cone", base, apex);
     Vec4 written_base = base, written_apex = apex;
-    run([&](Writer& w) { w.cone(written_base, written_apex, approximate); });
+    run([&](SceneDispatcher& w) { w.cone(written_base, written_apex, approximate); });
 }
 
 void SceneWriter::cone_mesh(const Vec4& base, const Vec4& apex) {
     check_cone("cone_mesh", base, apex);
-    run([&](Writer& w) { w.cone_mesh(base, apex); });
+    run([&](SceneDispatcher& w) { w.cone_mesh(base, apex); });
 }
 
 void SceneWriter::box(const Vec4& corner1, const Vec4& corner2) {
     Checks("box").usable("corner1", corner1).usable("corner2", corner2);
-    run([&](Writer& w) { w.box(corner1, corner2); });
+    run([&](SceneDispatcher& w) { w.box(corner1, corner2); });
 }
 
 void SceneWriter::sphere(const Vec4& sphere, bool approximate) {
     Checks("sphere").usable("center", sphere).positive("radius", sphere.w);
-    run([&](Writer& w) { w.sphere(sphere, approximate); });
+    run([&](SceneDispatcher& w) { w.sphere(sphere, approximate); });
 }
 
 void SceneWriter::sphere_mesh(const Vec4& sphere) {
     Checks("sphere_mesh").usable("center", sphere).positive("radius", sphere.w);
-    run([&](Writer& w) { w.sphere_mesh(sphere); });
+    run([&](SceneDispatcher& w) { w.sphere_mesh(sphere); });
 }
 
 void SceneWriter::torus(const Vec4& center, const Vec4& normal, double major_radius,
                         double minor_radius, bool approximate) {
     check_torus("torus", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
-    run([&](Writer& w) { w.torus(center, axis, major_radius, minor_radius, approximate); });
+    run([&](SceneDispatcher& w) {
+        w.torus(center, axis, major_radius, minor_radius, approximate);
+    });
 }
 
 void SceneWriter::torus_mesh(const Vec4& center, const Vec4& normal, double major_radius,
                              double minor_radius) {
     check_torus("torus_mesh", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
-    run([&](Writer& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
+    run([&](SceneDispatcher& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
 }
 
 void SceneWriter::superquadric(const Vec4& center, double radius_x, double radius_y,
                                double radius_z, double lat_exponent, double lon_exponent) {
     check_superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
-    run([&](Writer& w) {
+    run([&](SceneDispatcher& w) {
         w.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     });
 }
 
 void SceneWriter::mesh(const Mesh& mesh) {
     check_mesh(mesh);
-    run([&](Writer& w) { w.mesh(mesh); });
+    run([&](SceneDispatcher& w) { w.mesh(mesh); });
 }
 
 void SceneWriter::finish() {
-    run([](Writer& w) { w.finish(); });
+    run([](SceneDispatcher& w) { w.finish(); });
     State& state = *state_;
     std::FILE* stream = state.writer.out().stream();
     errno = 0;
