@@ -5,9 +5,11 @@ folder in GALLERY_MODULE_DIR and the programs it draws with in the
 environment (see CMakeLists.txt).
 """
 import html.parser
+import json
 import os
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
 import numpy as np
@@ -24,20 +26,32 @@ def environment_path(variable):
 
 def require_readers():
     """Fails (or, under SCENELIB_SKIP_RENDERERS=1, skips) without the
-    readers that make test installs, as the renderer tests do."""
+    readers that make test installs, as the renderer tests do (Blender and
+    F3D are optional: require_program)."""
     missing = [f"{program} (Debian package {package})"
                for program, package in (("povray", "povray"), ("tachyon", "tachyon"),
                                         ("chromium", "chromium"))
                if not shutil.which(program)]
-    page = Path(environment_path("SCENELIB_SOURCE_DIR")) / "examples/x3d"
-    if not (page / "node_modules/x_ite/dist/x_ite.min.js").is_file():
-        missing.append(f"X_ITE (npm ci in {page})")
+    examples = Path(environment_path("SCENELIB_SOURCE_DIR")) / "examples"
+    for package, page, file in (("X_ITE", "x3d", "x_ite/dist/x_ite.min.js"),
+                                ("three.js", "gltf", "three/package.json")):
+        if not (examples / page / "node_modules" / file).is_file():
+            missing.append(f"{package} (npm ci in {examples / page})")
     if not missing:
         return
     message = "not installed: " + ", ".join(missing)
     if os.environ.get("SCENELIB_SKIP_RENDERERS") == "1":
         pytest.skip(message + " (SCENELIB_SKIP_RENDERERS=1)")
     pytest.fail(message + ", or set SCENELIB_SKIP_RENDERERS=1 to skip the renderer checks")
+
+
+def gallery_module():
+    """The package scenelib_gallery of the build tree, with the Python module
+    it reads the formats from."""
+    sys.path[:0] = [environment_path("GALLERY_MODULE_DIR")]
+    import scenelib_gallery.compare
+    import scenelib_gallery.formats
+    return scenelib_gallery
 
 
 def run_gallery(out_dir, *args, env=None, check=True):
@@ -112,3 +126,30 @@ def png_pixels(path):
 
 def distinct_colours(pixels):
     return len(np.unique(pixels.reshape(-1, 3), axis=0))
+
+
+def gallery_records(out_dir):
+    """gallery.json's records by "FORMAT-READER"."""
+    records = json.loads((Path(out_dir) / "gallery.json").read_text())
+    return {f"{r['format']}-{r['reader']}": r for r in records}
+
+
+def expect_agreement_only_as_described(out_dir, name):
+    """Read the way round its format's description says (mirrored or not),
+    the picture agrees with POV-Ray's by every figure; read the other way
+    round, its colour figure falls clearly below its bound."""
+    gallery = gallery_module()
+    record = gallery_records(out_dir)[name]
+    mirrored = gallery.formats.format_descriptions()[record["format"]].mirrored
+    assert (record["mirrored"], record["agrees"]) == (mirrored, True), record
+    reference = png_pixels(Path(out_dir) / "povray2-povray.png")
+    picture = png_pixels(Path(out_dir) / f"{name}.png")
+    tolerance = gallery.compare.BROWSER_TOLERANCE if "Chromium" in record["label"] else 0
+    figures, _ = gallery.compare.held_against(picture, reference, not mirrored, tolerance)
+    assert figures["colour"] < gallery.compare.COLOUR_THRESHOLD - 0.2, figures
+    assert not gallery.compare.agrees(figures)
+
+
+def require_program(program, package):
+    if not shutil.which(program):
+        pytest.skip(f"{program} is not installed (Debian package {package})")

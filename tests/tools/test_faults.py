@@ -8,8 +8,8 @@ from pathlib import Path
 import numpy as np
 import pytest
 
-from conftest import (environment_path, gallery_tables, png_pixels, require_readers,
-                      rows_by_name, run_gallery)
+from conftest import (environment_path, gallery_tables, png_pixels, require_program,
+                      require_readers, rows_by_name, run_gallery)
 
 
 def fake_program(folder, name, script):
@@ -19,22 +19,34 @@ def fake_program(folder, name, script):
     return path
 
 
-def test_a_reader_not_on_path_is_named_with_its_package_and_left_out(tmp_path):
+MISSING = [
+    # programs on PATH beside POV-Ray, the row asked for, the line it gets
+    ([], "tachyon", "nff-tachyon", "Tachyon (nff): tachyon is not on PATH: install the Debian "
+                                   "package tachyon"),
+    (["f3d"], "f3d", "glb-f3d", "F3D (glb): xvfb-run is not on PATH: install the Debian package "
+                                "xvfb"),
+]
+
+
+@pytest.mark.parametrize("programs, row, picture, line", MISSING, ids=[m[1] for m in MISSING])
+def test_a_reader_not_at_hand_is_named_with_its_package_and_left_out(tmp_path, programs, row,
+                                                                     picture, line):
     require_readers()
-    # A PATH with POV-Ray and nothing else: the gallery itself runs by its
-    # interpreter's full path, and finds scenedemo in the build tree.
-    only_povray = tmp_path / "bin"
-    only_povray.mkdir()
-    (only_povray / "povray").symlink_to(shutil.which("povray"))
+    # A PATH with POV-Ray and nothing else but the programs named: the
+    # gallery itself runs by its interpreter's full path, and finds
+    # scenedemo in the build tree.
+    only = tmp_path / "bin"
+    only.mkdir()
+    for program in programs:
+        require_program(program, program)
+    for program in ["povray"] + programs:
+        (only / program).symlink_to(shutil.which(program))
     out = tmp_path / "out"
-    done = run_gallery(out, "--only", "povray2,tachyon",
-                       env=dict(os.environ, PATH=str(only_povray)))
-    line = ("scenelib-gallery: not found: Tachyon (nff): tachyon is not on PATH: "
-            "install the Debian package tachyon")
-    assert line in done.stderr.splitlines()
-    assert gallery_tables(out).lists["missing"] == [line.split("not found: ", 1)[1]]
+    done = run_gallery(out, "--only", f"povray2,{row}", env=dict(os.environ, PATH=str(only)))
+    assert f"scenelib-gallery: not found: {line}" in done.stderr.splitlines()
+    assert gallery_tables(out).lists["missing"] == [line]
     assert (out / "povray2-povray.png").is_file()
-    assert not (out / "nff-tachyon.png").exists()
+    assert not (out / f"{picture}.png").exists()
     assert [r[0] for r in gallery_tables(out).tables["times"]] == ["povray2"]
 
 
@@ -146,7 +158,7 @@ USAGE = [
                        "(1 to 8192 each) (see scenelib-gallery --help)"),
     (["--with", "povray"], 2, "scenelib-gallery: argument --with: 'povray' is not "
                               "READER=PROGRAM with READER one of povray, tachyon, polyray, "
-                              "x_ite, threejs, pbrt, blender, rayshade, qrt, vivid "
+                              "x_ite, threejs, pbrt, blender, f3d, rayshade, qrt, vivid "
                               "(see scenelib-gallery --help)"),
     (["--meshes", "--", "true"], 2, "scenelib-gallery: give at most one of --meshes, --python "
                                     "and -- COMMAND (see scenelib-gallery --help)"),

@@ -19,27 +19,7 @@ def format_descriptions():
         raise FormatsUnknown("the Python module scenelib cannot be imported, and the gallery "
                              "reads the formats from it: build it (SCENELIB_PYTHON) or install "
                              "it with pip")
-    return {f.name: f for f in module_formats(module)}
-
-
-class Description:
-    def __init__(self, name, extension, right_handed, mirrored):
-        self.name, self.extension = name, extension
-        self.right_handed, self.mirrored = right_handed, mirrored
-
-
-def module_formats(module):
-    """module.formats(), or where the module predates it, the same from its
-    names (to go once every module has formats())."""
-    if hasattr(module, "formats"):
-        return module.formats()
-    table = {"none": ("", False, False), "nff": (".nff", True, False),
-             "povray1": (".pov", False, False), "povray2": (".pov", False, False),
-             "polyray": (".pi", False, False), "vivid": (".v", True, True),
-             "qrt": (".qrt", True, True), "rayshade": (".ray", True, True),
-             "pbrt": (".pbrt", False, False), "x3d": (".x3dv", True, True),
-             "glb": (".glb", True, True)}
-    return [Description(n, *table[n]) for n in module.format_names()]
+    return {f.name: f for f in module.formats()}
 
 
 def orientation(description):
