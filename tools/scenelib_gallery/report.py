@@ -174,7 +174,7 @@ def agreement_section(gallery):
             f"object, by the one scale that fits best (1 is as bright). Agrees from {low} to "
             f"{high}.</li>",
             "<li>Colour: the share of pixels that agree in the worst square of an eighth of "
-            "the picture's height: both show the background, or both an object of the same "
+            "the picture's smaller side: both show the background, or both an object of the same "
             "hue (a shadow drawn or not keeps the floor's hue; a missing, moved or mirrored "
             f"object does not). Agrees from {compare.COLOUR_THRESHOLD}.</li>",
             "</ul>",
