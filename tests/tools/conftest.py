@@ -48,7 +48,9 @@ def require_readers():
 def gallery_module():
     """The package scenelib_gallery of the build tree, with the Python module
     it reads the formats from."""
-    sys.path[:0] = [environment_path("GALLERY_MODULE_DIR")]
+    folder = environment_path("GALLERY_MODULE_DIR")
+    if folder not in sys.path:
+        sys.path.insert(0, folder)
     import scenelib_gallery.compare
     import scenelib_gallery.formats
     return scenelib_gallery

@@ -93,7 +93,7 @@ def argument_parser():
     parser.add_argument("--scenedemo", metavar="PROGRAM", help="the scenedemo to use")
     parser.add_argument("--pages", metavar="DIR",
                         help="the folder of x3d/view.html and gltf/view.html (default: the "
-                             "project's examples)")
+                             "pages built or installed with the gallery)")
     parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT, metavar="SECONDS",
                         help="the longest a reader may take (default: %(default)g)")
     parser.add_argument("--keep-work", action="store_true",

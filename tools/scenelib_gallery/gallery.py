@@ -20,7 +20,7 @@ PROGRAM = "scenelib-gallery"
 DEFAULT_SIZE = (320, 240)      # the showcase's own camera
 # Chromium draws in a browser and a GPU process (SwiftShader) of its own.
 BROWSER_CORES = 2
-# The pictures POV-Ray's others are held against, the first drawn.
+# POV-Ray's pictures, which the others are held against: the first one drawn.
 REFERENCES = ("povray2-povray", "povray1-povray")
 
 
