@@ -31,8 +31,9 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 export JOBS
 
 BUILD_PACKAGES = cmake make g++ libgif-dev
-# The Python module and its tests: pybind11, pytest, numpy, pip and setuptools.
-PYTHON_PACKAGES = python3-dev pybind11-dev python3-pybind11 python3-pytest python3-numpy python3-pip python3-setuptools
+# The Python module and its tests: pybind11, pytest, numpy, pip and setuptools;
+# Pillow for scenelib-gallery.
+PYTHON_PACKAGES = python3-dev pybind11-dev python3-pybind11 python3-pytest python3-numpy python3-pip python3-setuptools python3-pil
 # Debian's npm, for the browser tests' X_ITE, joins the list only where no npm
 # is on PATH (a Node.js from elsewhere brings its own and conflicts with
 # Debian's), so that a user who is not root gets one apt-get line for all.
@@ -43,7 +44,9 @@ NPM_PACKAGE = $(if $(shell command -v npm 2>/dev/null),,npm)
 CORE_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev nlohmann-json3-dev pkg-config $(PYTHON_PACKAGES)
 # mypy: the type checker the tests hold the Python module's stubs against.
 OUTSIDE_LABELS = ^(readers|locale|typecheck)$$
-TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils chromium mypy $(NPM_PACKAGE)
+# f3d and xvfb: F3D, the gallery's glb reader, in a virtual display; the
+# DejaVu font for the gallery's contact sheet.
+TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils chromium mypy f3d xvfb fonts-dejavu-core $(NPM_PACKAGE)
 FORMAT_PACKAGES = clang-format git
 BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev povray $(PYTHON_PACKAGES)
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev

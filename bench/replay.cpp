@@ -65,7 +65,7 @@ FragmentLog::FragmentLog(SceneFormat format, const char* surface_name)
 void FragmentLog::add_patch(const Vec4* vertices, const Vec4* normals) {
     ++patches_;
     scenelib::OutputContext context{nullptr, name_, 0, static_cast<std::int16_t>(format_), 1, 1};
-    scenelib::Writer writer(context, scenelib::Writer::Names::kept);
+    scenelib::SceneDispatcher writer(context, scenelib::SceneDispatcher::Names::kept);
     writer.out().set_recorder(this);
     writer.patch(3, vertices, normals);
     writer.out().set_recorder(nullptr);
@@ -78,7 +78,8 @@ void FragmentLog::add_patch(const Vec4* vertices, const Vec4* normals) {
 // then its blank; POV-Ray 1.0's empty separator); the plain way prints a
 // run of literal text at once, so a run between two conversions, within
 // one patch, is one fragment here.
-void FragmentLog::fragment(const char* format, const scenelib::FormatArg* args, std::size_t count) {
+void FragmentLog::fragment(const char* format, const scenelib::FragmentArg* args,
+                           std::size_t count) {
     if (count != 0) {
         end_literal();
         record(format, args, count);
@@ -96,7 +97,7 @@ void FragmentLog::end_literal() {
     literal_.clear();
 }
 
-std::uint8_t FragmentLog::shape_of(const std::string& format, const scenelib::FormatArg* args,
+std::uint8_t FragmentLog::shape_of(const std::string& format, const scenelib::FragmentArg* args,
                                    std::size_t count) {
     for (std::size_t i = 0; i < shapes_.size(); ++i) {
         if (shapes_[i].format == format) return static_cast<std::uint8_t>(i);
@@ -113,7 +114,7 @@ std::uint8_t FragmentLog::shape_of(const std::string& format, const scenelib::Fo
             continue;
         }
         ++p;
-        using Kind = scenelib::FormatArg::Kind;
+        using Kind = scenelib::FragmentArg::Kind;
         const Kind wanted = *p == 'g' ? Kind::real : *p == 'd' ? Kind::integer : Kind::text;
         if ((*p != 'g' && *p != 'd' && *p != 's') || given >= count || args[given].kind() != wanted)
             refuse("a fragment has a conversion not replayed");
@@ -139,7 +140,7 @@ std::uint8_t FragmentLog::shape_of(const std::string& format, const scenelib::Fo
     return static_cast<std::uint8_t>(shapes_.size() - 1);
 }
 
-void FragmentLog::record(const std::string& format, const scenelib::FormatArg* args,
+void FragmentLog::record(const std::string& format, const scenelib::FragmentArg* args,
                          std::size_t count) {
     const std::uint8_t op = shape_of(format, args, count);
     const Shape& shape = shapes_[op];

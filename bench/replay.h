@@ -68,10 +68,11 @@ private:
         std::vector<Piece> pieces;
     };
 
-    void fragment(const char* format, const scenelib::FormatArg* args, std::size_t count) override;
+    void fragment(const char* format, const scenelib::FragmentArg* args,
+                  std::size_t count) override;
     void end_literal();
-    void record(const std::string& format, const scenelib::FormatArg* args, std::size_t count);
-    std::uint8_t shape_of(const std::string& format, const scenelib::FormatArg* args,
+    void record(const std::string& format, const scenelib::FragmentArg* args, std::size_t count);
+    std::uint8_t shape_of(const std::string& format, const scenelib::FragmentArg* args,
                           std::size_t count);
 
     SceneFormat format_;

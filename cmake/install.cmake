@@ -11,6 +11,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/scenelib/scenelib.h
               ${PROJECT_SOURCE_DIR}/scenelib/scene_writer.h
               ${PROJECT_SOURCE_DIR}/scenelib/module_wide.h
               ${PROJECT_SOURCE_DIR}/scenelib/mesh.h
+              ${PROJECT_SOURCE_DIR}/scenelib/types.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scenelib)
 install(FILES ${PROJECT_SOURCE_DIR}/vecmath/vecmath.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vecmath)
@@ -50,19 +51,3 @@ foreach(dir LIBDIR INCLUDEDIR)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/scenelib.pc.in ${PROJECT_BINARY_DIR}/scenelib.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/scenelib.pc DESTINATION ${pkgconfig_dir})
-
-# scenelib-gallery, with the scenedemo and the polyray stand-in it draws
-# the showcase with, in libexec/scenelib where the gallery's installed
-# settings (share/scenelib/scenelib-gallery.json) look for them.
-if(TARGET scenelib_gallery)
-  install(PROGRAMS ${PROJECT_BINARY_DIR}/tools/scenelib-gallery DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/tools/scenelib-gallery-installed.json
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/scenelib RENAME scenelib-gallery.json)
-  install(TARGETS scenedemo polyray RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/scenelib)
-  if(BUILD_SHARED_LIBS)
-    # Their libraries, from where they lie.
-    file(RELATIVE_PATH gallery_libraries /prefix/${CMAKE_INSTALL_LIBEXECDIR}/scenelib
-         /prefix/${CMAKE_INSTALL_LIBDIR})
-    set_target_properties(scenedemo polyray PROPERTIES INSTALL_RPATH "\$ORIGIN/${gallery_libraries}")
-  endif()
-endif()

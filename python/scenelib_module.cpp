@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "python/arguments.h"
+#include "python/formats.h"
 #include "python/meshes.h"
 #include "scenelib/scenelib.h"
 
@@ -357,6 +358,7 @@ PYBIND11_MODULE(scenelib, m) {
         },
         "The names of the formats, in the order of their codes.");
 
+    scenelib_python::bind_formats(m);
     scenelib_python::bind_meshes(m);
 
     using py::arg;

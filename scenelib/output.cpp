@@ -110,9 +110,9 @@ void append_padded(Sink& sink, const char* text, std::size_t length, const Conve
 }
 
 template <class Sink>
-void append_argument(Sink& sink, char conversion, const Conversion& conv, const FormatArg& arg) {
+void append_argument(Sink& sink, char conversion, const Conversion& conv, const FragmentArg& arg) {
     if (conversion == 's') {
-        const char* text = arg.kind() == FormatArg::Kind::text ? arg.text() : nullptr;
+        const char* text = arg.kind() == FragmentArg::Kind::text ? arg.text() : nullptr;
         if (text == nullptr) text = "";
         append_padded(sink, text, std::strlen(text), Conversion{false, conv.width, -1});
         return;
@@ -120,20 +120,20 @@ void append_argument(Sink& sink, char conversion, const Conversion& conv, const 
     char digits[number_room];
     std::size_t length;
     if (conversion == 'g') {
-        const double value = arg.kind() == FormatArg::Kind::integer
+        const double value = arg.kind() == FragmentArg::Kind::integer
                                  ? static_cast<double>(arg.integer())
                                  : arg.real();
         length = put_real(digits, value, conv.precision);
     } else {
         const long long value =
-            arg.kind() == FormatArg::Kind::real ? truncated(arg.real()) : arg.integer();
+            arg.kind() == FragmentArg::Kind::real ? truncated(arg.real()) : arg.integer();
         length = put_integer(digits, value);
     }
     append_padded(sink, digits, length, conv);
 }
 
 template <class Sink>
-void format_into(Sink& sink, const char* format, const FormatArg* args, std::size_t count) {
+void format_into(Sink& sink, const char* format, const FragmentArg* args, std::size_t count) {
     std::size_t next = 0;
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') {
@@ -165,7 +165,8 @@ void format_into(Sink& sink, const char* format, const FormatArg* args, std::siz
 
 }  // namespace
 
-void format_append(std::string& out, const char* format, const FormatArg* args, std::size_t count) {
+void format_append(std::string& out, const char* format, const FragmentArg* args,
+                   std::size_t count) {
     StringSink sink(out);
     format_into(sink, format, args, count);
 }
@@ -190,13 +191,13 @@ void Output::flush() {
     used_ = 0;
 }
 
-void Output::append_fragment(const char* format, const FormatArg* args, std::size_t count) {
+void Output::append_fragment(const char* format, const FragmentArg* args, std::size_t count) {
     if (recorder_ != nullptr) recorder_->fragment(format, args, count);
     OutputSink sink(*this);
     format_into(sink, format, args, count);
 }
 
-Failure::Failure(bool stderr_only, const char* format, const FormatArg* args, std::size_t count)
+Failure::Failure(bool stderr_only, const char* format, const FragmentArg* args, std::size_t count)
     : stderr_only_(stderr_only) {
     MessageSink sink(message_, sizeof message_);
     format_into(sink, format, args, count);

@@ -16,8 +16,6 @@
 
 namespace scenelib {
 
-class FormatState;
-
 // Everything a scene's writing depends on between calls.
 struct OutputContext {
     std::FILE* stream;         // null until set: standard output
@@ -39,12 +37,12 @@ extern OutputContext output_context;
 std::FILE* output_stream();
 
 // One argument of a fragment.
-class FormatArg {
+class FragmentArg {
 public:
-    FormatArg(double value) : kind_(Kind::real) { value_.real = value; }
-    FormatArg(int value) : kind_(Kind::integer) { value_.integer = value; }
-    FormatArg(long long value) : kind_(Kind::integer) { value_.integer = value; }
-    FormatArg(const char* value) : kind_(Kind::text) { value_.text = value; }
+    FragmentArg(double value) : kind_(Kind::real) { value_.real = value; }
+    FragmentArg(int value) : kind_(Kind::integer) { value_.integer = value; }
+    FragmentArg(long long value) : kind_(Kind::integer) { value_.integer = value; }
+    FragmentArg(const char* value) : kind_(Kind::text) { value_.text = value; }
 
     enum class Kind { real, integer, text };
     Kind kind() const { return kind_; }
@@ -65,7 +63,8 @@ private:
 // another kind converts it ("%g" of an integer, "%d" of a real truncated
 // and held within the range of a long long, NaN as 0);
 // a missing argument writes nothing.
-void format_append(std::string& out, const char* format, const FormatArg* args, std::size_t count);
+void format_append(std::string& out, const char* format, const FragmentArg* args,
+                   std::size_t count);
 
 // How a format spells the pieces every statement is made of.
 struct Syntax {
@@ -85,7 +84,7 @@ struct Syntax {
 // module-wide functions on the streams, a SceneWriter as a SceneError).
 class Failure {
 public:
-    Failure(bool stderr_only, const char* format, const FormatArg* args, std::size_t count);
+    Failure(bool stderr_only, const char* format, const FragmentArg* args, std::size_t count);
 
     // The whole message, ending in a newline.
     const char* message() const { return message_; }
@@ -103,7 +102,7 @@ private:
 // own fragments through it, to replay them with fprintf.
 class FragmentRecorder {
 public:
-    virtual void fragment(const char* format, const FormatArg* args, std::size_t count) = 0;
+    virtual void fragment(const char* format, const FragmentArg* args, std::size_t count) = 0;
 
 protected:
     ~FragmentRecorder() = default;
@@ -126,16 +125,13 @@ public:
     const char* surface_name() const { return context_.surface_name; }
     // Where the last viewpoint looked.
     const Vec4& look_at() const { return context_.look_at; }
-    // What the current format keeps until the scene's end, or null.
-    FormatState* state() const { return state_; }
-    void set_state(FormatState* state) { state_ = state; }
     // Null, or what is told of each fragment from now on.
     void set_recorder(FragmentRecorder* recorder) { recorder_ = recorder; }
 
     void emit(const char* text) { append_fragment(text, nullptr, 0); }
     template <class... Args>
     void emit(const char* format, const Args&... args) {
-        const FormatArg list[] = {FormatArg(args)...};
+        const FragmentArg list[] = {FragmentArg(args)...};
         append_fragment(format, list, sizeof...(Args));
     }
     // A fragment with the three coordinates x, y, z of v.
@@ -176,7 +172,7 @@ public:
     // not standard error, on standard error too.
     template <class... Args>
     [[noreturn]] void fail(const char* format, const Args&... args) {
-        const FormatArg list[] = {FormatArg(args)...};
+        const FragmentArg list[] = {FragmentArg(args)...};
         throw Failure(false, format, list, sizeof...(Args));
     }
     [[noreturn]] void fail(const char* message) { throw Failure(false, message, nullptr, 0); }
@@ -186,10 +182,9 @@ public:
     }
 
 private:
-    void append_fragment(const char* format, const FormatArg* args, std::size_t count);
+    void append_fragment(const char* format, const FragmentArg* args, std::size_t count);
 
     OutputContext& context_;
-    FormatState* state_ = nullptr;
     FragmentRecorder* recorder_ = nullptr;
     int write_error_ = 0;
     // Large enough for every statement but the meshes and very long

@@ -59,13 +59,13 @@ bool Corners::iterator::find_next() {
     return false;
 }
 
-void Writer::polygon(int vertex_count, const Vec4* vertices) {
-    const Format* format = this->format();
-    if (format == nullptr) return;
+void SceneDispatcher::polygon(int vertex_count, const Vec4* vertices) {
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
     const Corners corners(vertices, vertex_count);
     if (corners.size() < 3) return;
-    if (format->has(native::polygon)) {
-        format->polygon(out_, corners);
+    if (format_->has(native::polygon)) {
+        scene->polygon(out_, corners);
         return;
     }
     auto it = corners.begin();
@@ -73,7 +73,7 @@ void Writer::polygon(int vertex_count, const Vec4* vertices) {
     ++it;
     const Vec4* previous = &*it;
     for (++it; it != corners.end(); ++it) {
-        format->triangle(out_, first, *previous, *it);
+        scene->triangle(out_, first, *previous, *it);
         previous = &*it;
     }
 }

@@ -143,7 +143,8 @@ OpenedFile open_for(const std::filesystem::path& path) {
 
 struct SceneWriter::State {
     State(std::FILE* stream, std::int16_t code)
-        : context{stream, nullptr, 0, code, 4, 4}, writer(context, Writer::Names::current_only) {
+        : context{stream, nullptr, 0, code, 4, 4},
+          writer(context, SceneDispatcher::Names::current_only) {
         writer.check_meshes(true);
     }
     State(const OpenedFile& file, const std::filesystem::path& target, std::int16_t code)
@@ -174,7 +175,7 @@ struct SceneWriter::State {
     }
 
     OutputContext context;
-    Writer writer;
+    SceneDispatcher writer;
     bool finished = false;
     bool finish_called = false;  // finish() ran, and reported what it met
     int write_error = 0;
@@ -262,7 +263,7 @@ void SceneWriter::set_format(SceneFormat format) {
     // The scene so far is the old format's to end (glb writes its file
     // here), as a call of its own: a failing call in the new format must
     // not take it along.
-    if (code != state_->context.format) run("set_format", [](Writer& w) { w.finish(); });
+    if (code != state_->context.format) run("set_format", [](SceneDispatcher& w) { w.finish(); });
     state_->context.format = code;
 }
 
@@ -299,7 +300,7 @@ Vec4 SceneWriter::viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, do
                             double aspect, double hither, int x_res, int y_res) {
     check_viewpoint(from, at, up, angle, aspect, hither, x_res, y_res);
     Vec4 written = up;
-    run("viewpoint", [&](Writer& w) {
+    run("viewpoint", [&](SceneDispatcher& w) {
         written = w.viewpoint({from, at, up, angle, aspect, hither, x_res, y_res});
     });
     return written;
@@ -310,12 +311,12 @@ void SceneWriter::light(const Light& light) {
     // that darkens.
     Checks("light").usable("position", Vec4{light.x, light.y, light.z, 1.0});
     Checks("light").usable("intensity", light.intensity);
-    run("light", [&](Writer& w) { w.light(light); });
+    run("light", [&](SceneDispatcher& w) { w.light(light); });
 }
 
 void SceneWriter::background(const Vec4& color) {
     Checks("background").usable("color", color);
-    run("background", [&](Writer& w) { w.background(color); });
+    run("background", [&](SceneDispatcher& w) { w.background(color); });
 }
 
 std::string SceneWriter::surface(const Vec4& color, double ambient, double diffuse,
@@ -323,7 +324,7 @@ std::string SceneWriter::surface(const Vec4& color, double ambient, double diffu
                                  double transmission, double ior) {
     check_surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
                   ior);
-    run("surface", [&](Writer& w) {
+    run("surface", [&](SceneDispatcher& w) {
         w.surface(color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
                   ior);
     });
@@ -333,7 +334,7 @@ std::string SceneWriter::surface(const Vec4& color, double ambient, double diffu
 void SceneWriter::polygon(int vertex_count, const Vec4* vertices) {
     check_corners("polygon", vertex_count, vertices, vertices);
     for (int k = 0; k < vertex_count; ++k) Checks("polygon").usable("vertex", vertices[k]);
-    run("polygon", [&](Writer& w) { w.polygon(vertex_count, vertices); });
+    run("polygon", [&](SceneDispatcher& w) { w.polygon(vertex_count, vertices); });
 }
 
 void SceneWriter::polygon(const std::vector<Vec4>& vertices) {
@@ -344,7 +345,7 @@ void SceneWriter::patch(int vertex_count, const Vec4* vertices, const Vec4* norm
     check_corners("patch", vertex_count, vertices, normals);
     for (int k = 0; k < vertex_count; ++k)
         Checks("patch").usable("vertex", vertices[k]).usable("normal", normals[k]);
-    run("patch", [&](Writer& w) { w.patch(vertex_count, vertices, normals); });
+    run("patch", [&](SceneDispatcher& w) { w.patch(vertex_count, vertices, normals); });
 }
 
 void SceneWriter::patch(const std::vector<Vec4>& vertices, const std::vector<Vec4>& normals) {
@@ -358,27 +359,27 @@ void SceneWriter::patch(const std::vector<Vec4>& vertices, const std::vector<Vec
 void SceneWriter::cone(const Vec4& base, const Vec4& apex, bool approximate) {
     check_cone("cone", base, apex);
     Vec4 written_base = base, written_apex = apex;
-    run("cone", [&](Writer& w) { w.cone(written_base, written_apex, approximate); });
+    run("cone", [&](SceneDispatcher& w) { w.cone(written_base, written_apex, approximate); });
 }
 
 void SceneWriter::cone_mesh(const Vec4& base, const Vec4& apex) {
     check_cone("cone_mesh", base, apex);
-    run("cone_mesh", [&](Writer& w) { w.cone_mesh(base, apex); });
+    run("cone_mesh", [&](SceneDispatcher& w) { w.cone_mesh(base, apex); });
 }
 
 void SceneWriter::box(const Vec4& corner1, const Vec4& corner2) {
     Checks("box").usable("corner1", corner1).usable("corner2", corner2);
-    run("box", [&](Writer& w) { w.box(corner1, corner2); });
+    run("box", [&](SceneDispatcher& w) { w.box(corner1, corner2); });
 }
 
 void SceneWriter::sphere(const Vec4& sphere, bool approximate) {
     Checks("sphere").usable("center", sphere).positive("radius", sphere.w);
-    run("sphere", [&](Writer& w) { w.sphere(sphere, approximate); });
+    run("sphere", [&](SceneDispatcher& w) { w.sphere(sphere, approximate); });
 }
 
 void SceneWriter::sphere_mesh(const Vec4& sphere) {
     Checks("sphere_mesh").usable("center", sphere).positive("radius", sphere.w);
-    run("sphere_mesh", [&](Writer& w) { w.sphere_mesh(sphere); });
+    run("sphere_mesh", [&](SceneDispatcher& w) { w.sphere_mesh(sphere); });
 }
 
 void SceneWriter::torus(const Vec4& center, const Vec4& normal, double major_radius,
@@ -386,32 +387,32 @@ void SceneWriter::torus(const Vec4& center, const Vec4& normal, double major_rad
     check_torus("torus", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
     run("torus",
-        [&](Writer& w) { w.torus(center, axis, major_radius, minor_radius, approximate); });
+        [&](SceneDispatcher& w) { w.torus(center, axis, major_radius, minor_radius, approximate); });
 }
 
 void SceneWriter::torus_mesh(const Vec4& center, const Vec4& normal, double major_radius,
                              double minor_radius) {
     check_torus("torus_mesh", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
-    run("torus_mesh", [&](Writer& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
+    run("torus_mesh", [&](SceneDispatcher& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
 }
 
 void SceneWriter::superquadric(const Vec4& center, double radius_x, double radius_y,
                                double radius_z, double lat_exponent, double lon_exponent) {
     check_superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
-    run("superquadric", [&](Writer& w) {
+    run("superquadric", [&](SceneDispatcher& w) {
         w.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     });
 }
 
 void SceneWriter::mesh(const Mesh& mesh) {
     check_mesh(mesh);
-    run("mesh", [&](Writer& w) { w.mesh(mesh); });
+    run("mesh", [&](SceneDispatcher& w) { w.mesh(mesh); });
 }
 
 void SceneWriter::finish() {
     if (!state_->finished) state_->finish_called = true;
-    run("finish", [](Writer& w) { w.finish(); });
+    run("finish", [](SceneDispatcher& w) { w.finish(); });
     State& state = *state_;
     std::FILE* stream = state.writer.out().stream();
     errno = 0;

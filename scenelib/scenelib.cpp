@@ -13,8 +13,8 @@ OutputContext output_context = {
 
 namespace {
 
-Writer& module_writer() {
-    static Writer writer(output_context, Writer::Names::kept);
+SceneDispatcher& module_writer() {
+    static SceneDispatcher writer(output_context, SceneDispatcher::Names::kept);
     return writer;
 }
 
@@ -26,7 +26,7 @@ Writer& module_writer() {
 // ends with status 1.
 template <class Call>
 void run(Call&& call) {
-    Writer& writer = module_writer();
+    SceneDispatcher& writer = module_writer();
     writer.run(call, [&writer](const Failure& failure) {
         const char* message = failure.message();
         std::FILE* scene = writer.out().stream();
@@ -58,75 +58,75 @@ void set_mesh_resolution(std::int16_t u, std::int16_t v) {
 
 void write_viewpoint(const Vec4* from, const Vec4* at, Vec4* up, double angle, double aspect,
                      double hither, std::int16_t x_res, std::int16_t y_res) {
-    run([&](Writer& w) {
+    run([&](SceneDispatcher& w) {
         *up = w.viewpoint({*from, *at, *up, angle, aspect, hither, x_res, y_res});
     });
 }
 
 void write_light(const Light* light) {
-    run([&](Writer& w) { w.light(*light); });
+    run([&](SceneDispatcher& w) { w.light(*light); });
 }
 
 void write_background(const Vec4* color) {
-    run([&](Writer& w) { w.background(*color); });
+    run([&](SceneDispatcher& w) { w.background(*color); });
 }
 
 void write_surface(const Vec4* color, double ambient, double diffuse, double reflection,
                    double specular, double highlight_angle, double transmission, double ior) {
-    run([&](Writer& w) {
+    run([&](SceneDispatcher& w) {
         w.surface(*color, ambient, diffuse, reflection, specular, highlight_angle, transmission,
                   ior);
     });
 }
 
 void write_polygon(std::int16_t vertex_count, const Vec4* vertices) {
-    run([&](Writer& w) { w.polygon(vertex_count, vertices); });
+    run([&](SceneDispatcher& w) { w.polygon(vertex_count, vertices); });
 }
 
 void write_patch(std::int16_t vertex_count, const Vec4* vertices, const Vec4* normals) {
-    run([&](Writer& w) { w.patch(vertex_count, vertices, normals); });
+    run([&](SceneDispatcher& w) { w.patch(vertex_count, vertices, normals); });
 }
 
 void write_cone(Vec4* base, Vec4* apex, std::int16_t approximate) {
-    run([&](Writer& w) { w.cone(*base, *apex, approximate != 0); });
+    run([&](SceneDispatcher& w) { w.cone(*base, *apex, approximate != 0); });
 }
 
 void write_cone_mesh(const Vec4* base, const Vec4* apex) {
-    run([&](Writer& w) { w.cone_mesh(*base, *apex); });
+    run([&](SceneDispatcher& w) { w.cone_mesh(*base, *apex); });
 }
 
 void write_box(const Vec4* corner1, const Vec4* corner2) {
-    run([&](Writer& w) { w.box(*corner1, *corner2); });
+    run([&](SceneDispatcher& w) { w.box(*corner1, *corner2); });
 }
 
 void write_sphere(const Vec4* sphere, std::int16_t approximate) {
-    run([&](Writer& w) { w.sphere(*sphere, approximate != 0); });
+    run([&](SceneDispatcher& w) { w.sphere(*sphere, approximate != 0); });
 }
 
 void write_sphere_mesh(const Vec4* sphere) {
-    run([&](Writer& w) { w.sphere_mesh(*sphere); });
+    run([&](SceneDispatcher& w) { w.sphere_mesh(*sphere); });
 }
 
 void write_torus(const Vec4* center, Vec4* normal, double major_radius, double minor_radius,
                  std::int16_t approximate) {
-    run([&](Writer& w) {
+    run([&](SceneDispatcher& w) {
         w.torus(*center, *normal, major_radius, minor_radius, approximate != 0);
     });
 }
 
 void write_torus_mesh(const Vec4* center, Vec4* normal, double major_radius, double minor_radius) {
-    run([&](Writer& w) { w.torus_mesh(*center, *normal, major_radius, minor_radius); });
+    run([&](SceneDispatcher& w) { w.torus_mesh(*center, *normal, major_radius, minor_radius); });
 }
 
 void write_superquadric(const Vec4* center, double radius_x, double radius_y, double radius_z,
                         double lat_exponent, double lon_exponent) {
-    run([&](Writer& w) {
+    run([&](SceneDispatcher& w) {
         w.superquadric(*center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     });
 }
 
 void write_end() {
-    run([](Writer& w) { w.finish(); });
+    run([](SceneDispatcher& w) { w.finish(); });
 }
 
 }  // namespace scenelib

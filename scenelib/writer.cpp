@@ -30,40 +30,39 @@ double phong_exponent(double highlight_angle) {
     return 1e-6;
 }
 
-const Format* Writer::format() {
+SceneStatements* SceneDispatcher::ensure_scene() {
     const Format* current = find_format(context_.format);
-    if (current != scene_format_ && current != nullptr) {
-        if (scene_format_ != nullptr) finish();
-        scene_state_ = current->open_scene();
-        scene_format_ = current;
-        out_.set_state(scene_state_.get());
+    if (current == nullptr) return nullptr;
+    if (current != format_) {
+        if (format_ != nullptr) finish();
+        scene_ = current->open_scene();
+        format_ = current;
     }
-    return current;
+    return scene_.get();
 }
 
-void Writer::finish() {
-    if (scene_format_ != nullptr) scene_format_->finish(out_);
-    scene_format_ = nullptr;
-    scene_state_.reset();
-    out_.set_state(nullptr);
+void SceneDispatcher::finish() {
+    if (format_ != nullptr) scene_->finish(out_);
+    format_ = nullptr;
+    scene_ = OpenedScene();
 }
 
-Vec4 Writer::viewpoint(const Camera& camera) {
+Vec4 SceneDispatcher::viewpoint(const Camera& camera) {
     Camera written = camera;
     context_.look_at = camera.at;
-    if (const Format* format = this->format()) format->viewpoint(out_, written);
+    if (SceneStatements* scene = ensure_scene()) scene->viewpoint(out_, written);
     return written.up;
 }
 
-void Writer::light(const Light& light) {
-    if (const Format* format = this->format()) format->light(out_, light);
+void SceneDispatcher::light(const Light& light) {
+    if (SceneStatements* scene = ensure_scene()) scene->light(out_, light);
 }
 
-void Writer::background(const Vec4& color) {
-    if (const Format* format = this->format()) format->background(out_, color);
+void SceneDispatcher::background(const Vec4& color) {
+    if (SceneStatements* scene = ensure_scene()) scene->background(out_, color);
 }
 
-void Writer::set_own_surface_name(std::string name) {
+void SceneDispatcher::set_own_surface_name(std::string name) {
     own_name_ = std::move(name);
     context_.surface_name = own_name_.empty() ? nullptr : own_name_.c_str();
 }
@@ -73,11 +72,11 @@ void Writer::set_own_surface_name(std::string name) {
 // than six characters that would repeat txt100.  A kept name is a node of
 // its own, so a later name never moves an earlier one that a primitive may
 // still refer to.
-const char* Writer::generate_name() {
+const char* SceneDispatcher::generate_name() {
     const long long counter = static_cast<long long>(context_.surface_counter);
     try {
         scratch_.clear();
-        const FormatArg arg(counter);
+        const FragmentArg arg(counter);
         format_append(scratch_, "txt%03d", &arg, 1);
         if (names_kept_)
             names_.emplace_front(scratch_);
@@ -90,86 +89,86 @@ const char* Writer::generate_name() {
     return names_kept_ ? names_.front().c_str() : own_name_.c_str();
 }
 
-const char* Writer::surface(const Vec4& color, double ambient, double diffuse, double reflection,
-                            double specular, double highlight_angle, double transmission,
-                            double ior) {
+const char* SceneDispatcher::surface(const Vec4& color, double ambient, double diffuse,
+                                     double reflection, double specular, double highlight_angle,
+                                     double transmission, double ior) {
     const double p = phong_exponent(highlight_angle);
-    const Format* format = this->format();
+    SceneStatements* const scene = ensure_scene();
     const char* name =
-        format != nullptr && format->has(native::named_surfaces) ? generate_name() : nullptr;
-    if (format != nullptr) {
+        scene != nullptr && format_->has(native::named_surfaces) ? generate_name() : nullptr;
+    if (scene != nullptr) {
         const Surface surface{name,     color,           ambient, diffuse,      reflection,
                               specular, highlight_angle, p,       transmission, ior};
-        format->surface(out_, surface);
+        scene->surface(out_, surface);
     }
     context_.surface_name = name;
     if (!names_kept_ && name == nullptr) own_name_.clear();
     return name;
 }
 
-void Writer::patch(int vertex_count, const Vec4* vertices, const Vec4* normals) {
-    const Format* format = this->format();
-    if (format == nullptr) return;
-    if (format->has(native::patch)) {
-        if (format->patch_count_failure() != nullptr && vertex_count != 3)
-            out_.fail(format->patch_count_failure(), vertex_count);
-        format->patch(out_, vertex_count, vertices, normals);
+void SceneDispatcher::patch(int vertex_count, const Vec4* vertices, const Vec4* normals) {
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
+    if (format_->has(native::patch)) {
+        if (format_->patch_count_failure() != nullptr && vertex_count != 3)
+            out_.fail(format_->patch_count_failure(), vertex_count);
+        scene->patch(out_, vertex_count, vertices, normals);
     } else {
         polygon(vertex_count, vertices);
     }
 }
 
-void Writer::cone(Vec4& base, Vec4& apex, bool approximate) {
+void SceneDispatcher::cone(Vec4& base, Vec4& apex, bool approximate) {
     if (approximate) {
         cone_mesh(base, apex);
         return;
     }
-    const Format* format = this->format();
-    if (format == nullptr) return;
-    if (states_cone(*format, base, apex)) {
-        format->cone(out_, base, apex);
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
+    if (states_cone(*format_, base, apex)) {
+        scene->cone(out_, base, apex);
     } else {
-        format->begin_group(out_);
+        scene->begin_group(out_);
         cone_mesh(base, apex);
-        format->end_group(out_);
+        scene->end_group(out_);
     }
 }
 
-void Writer::box(const Vec4& corner1, const Vec4& corner2) {
-    const Format* format = this->format();
-    if (format == nullptr) return;
-    if (format->has(native::box)) {
-        format->box(out_, corner1, corner2);
+void SceneDispatcher::box(const Vec4& corner1, const Vec4& corner2) {
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
+    if (format_->has(native::box)) {
+        scene->box(out_, corner1, corner2);
     } else {
-        format->begin_group(out_);
+        scene->begin_group(out_);
         box_faces(corner1, corner2);
-        format->end_group(out_);
+        scene->end_group(out_);
     }
 }
 
-void Writer::sphere(const Vec4& sphere, bool approximate) {
+void SceneDispatcher::sphere(const Vec4& sphere, bool approximate) {
     if (approximate) {
         sphere_mesh(sphere);
         return;
     }
-    const Format* format = this->format();
-    if (format == nullptr) return;
-    if (format->has(native::sphere))
-        format->sphere(out_, sphere);
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
+    if (format_->has(native::sphere))
+        scene->sphere(out_, sphere);
     else
         sphere_mesh(sphere);
 }
 
-void Writer::torus(const Vec4& center, Vec4& normal, double major_radius, double minor_radius,
-                   bool approximate) {
+void SceneDispatcher::torus(const Vec4& center, Vec4& normal, double major_radius,
+                            double minor_radius, bool approximate) {
     if (approximate) {
         torus_mesh(center, normal, major_radius, minor_radius);
         return;
     }
-    const Format* format = this->format();
-    if (format == nullptr) return;
-    if (format->has(native::torus))
-        format->torus(out_, center, normal, major_radius, minor_radius);
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr) return;
+    if (format_->has(native::torus))
+        scene->torus(out_, center, normal, major_radius, minor_radius);
     else
         torus_mesh(center, normal, major_radius, minor_radius);
 }
@@ -179,13 +178,13 @@ namespace {
 // The text formats' way with a shape: each triangle a patch as it comes.
 class PatchSink final : public TriangleSink {
 public:
-    explicit PatchSink(Writer& writer) : writer_(writer) {}
+    explicit PatchSink(SceneDispatcher& writer) : writer_(writer) {}
     void triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3]) override {
         writer_.patch(3, positions, normals);
     }
 
 private:
-    Writer& writer_;
+    SceneDispatcher& writer_;
 };
 
 }  // namespace
@@ -207,8 +206,8 @@ private:
     bool finite_ = true;
 };
 
-void Writer::shape(const char* call, bool bounded,
-                   const std::function<void(TriangleSink&)>& generate) {
+void SceneDispatcher::shape(const char* call, bool bounded,
+                            const std::function<void(TriangleSink&)>& generate) {
     if (check_meshes_ && !bounded) {
         FiniteCorners corners;
         generate(corners);
@@ -219,8 +218,8 @@ void Writer::shape(const char* call, bool bounded,
                 call);
         }
     }
-    const Format* format = this->format();
-    if (format != nullptr && format->has(native::mesh)) {
+    SceneStatements* const scene = ensure_scene();
+    if (scene != nullptr && format_->has(native::mesh)) {
         Mesh gathered;
         try {
             MeshBuilder builder;
@@ -229,19 +228,19 @@ void Writer::shape(const char* call, bool bounded,
         } catch (const std::bad_alloc&) {
             out_.fail("Failed to allocate mesh data\n");
         }
-        if (!gathered.triangles.empty()) format->mesh(out_, gathered);
+        if (!gathered.triangles.empty()) scene->mesh(out_, gathered);
         return;
     }
     PatchSink sink(*this);
     generate(sink);
 }
 
-void Writer::cone_mesh(const Vec4& base, const Vec4& apex) {
+void SceneDispatcher::cone_mesh(const Vec4& base, const Vec4& apex) {
     shape("cone", false,
           [&](TriangleSink& sink) { cone_triangles(base, apex, context_.mesh_u, sink); });
 }
 
-void Writer::sphere_mesh(const Vec4& sphere) {
+void SceneDispatcher::sphere_mesh(const Vec4& sphere) {
     // Unit normals, and corners within twice the largest number.
     shape("sphere", true, [&](TriangleSink& sink) {
         // Before any patch of this sphere is written.
@@ -250,8 +249,8 @@ void Writer::sphere_mesh(const Vec4& sphere) {
     });
 }
 
-void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
-                        double minor_radius) {
+void SceneDispatcher::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
+                                 double minor_radius) {
     // A NaN length is not below the limit and passes.
     if (vec_normalize(&normal) < 1e-8) out_.fail_on_stderr("Bad torus normal\n");
     shape("torus", false, [&](TriangleSink& sink) {
@@ -260,8 +259,8 @@ void Writer::torus_mesh(const Vec4& center, Vec4& normal, double major_radius,
     });
 }
 
-void Writer::superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
-                          double lat_exponent, double lon_exponent) {
+void SceneDispatcher::superquadric(const Vec4& center, double radius_x, double radius_y,
+                                   double radius_z, double lat_exponent, double lon_exponent) {
     // Up to 2 no power of a cosine or sine exceeds 1, so no normal's
     // component exceeds the reciprocal of a radius; above it the powers of
     // the near-zero cosines at the poles can overflow.
@@ -272,17 +271,17 @@ void Writer::superquadric(const Vec4& center, double radius_x, double radius_y, 
     });
 }
 
-void Writer::box_faces(const Vec4& p, const Vec4& q) {
+void SceneDispatcher::box_faces(const Vec4& p, const Vec4& q) {
     Vec4 faces[6][4];
     scenelib::box_faces(p, q, faces);
     for (const auto& face : faces) polygon(4, face);
 }
 
-void Writer::mesh(const Mesh& mesh) {
-    const Format* format = this->format();
-    if (format == nullptr || mesh.triangles.empty()) return;
-    if (format->has(native::mesh)) {
-        format->mesh(out_, mesh);
+void SceneDispatcher::mesh(const Mesh& mesh) {
+    SceneStatements* const scene = ensure_scene();
+    if (scene == nullptr || mesh.triangles.empty()) return;
+    if (format_->has(native::mesh)) {
+        scene->mesh(out_, mesh);
         return;
     }
     const auto corner = [](const std::array<double, 3>& v, double w) {

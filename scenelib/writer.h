@@ -1,7 +1,7 @@
-// The writers of one scene: each call picks the format's own statement
-// where the table of formats says it has one and the shared fallback
-// everywhere else.  Internal to the library; the module-wide functions of
-// scenelib.h are a thin layer over one of these.
+// The dispatcher of one scene's calls: each call goes to the format's own
+// statement where the format's description says it has one, and to the
+// shared fallback everywhere else.  Internal to the library; SceneWriter
+// and the module-wide functions are thin layers over one of these.
 #pragma once
 
 #include <forward_list>
@@ -18,7 +18,10 @@ namespace scenelib {
 // "%g" of it in NFF, POV-Ray, Vivid, QRT and Rayshade).
 double phong_exponent(double highlight_angle);
 
-class Writer {
+// One scene's calls, on a context of its own, each sent to the statement
+// of the open scene (SceneStatements) or to the fallback that stands in
+// for it.
+class SceneDispatcher {
 public:
     // What becomes of the surface names the writer generates.
     enum class Names {
@@ -29,10 +32,10 @@ public:
         current_only,
     };
 
-    Writer(OutputContext& context, Names names)
+    SceneDispatcher(OutputContext& context, Names names)
         : context_(context), out_(context), names_kept_(names == Names::kept) {}
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
+    SceneDispatcher(const SceneDispatcher&) = delete;
+    SceneDispatcher& operator=(const SceneDispatcher&) = delete;
 
     OutputContext& context() { return context_; }
     // Whether a shape's mesh is worked out once before it is written, so
@@ -101,18 +104,19 @@ private:
     void shape(const char* call, bool bounded, const std::function<void(TriangleSink&)>& generate);
     void box_faces(const Vec4& p, const Vec4& q);
     const char* generate_name();
-    // The format of the context's code, looked up at each call; null for a
-    // code the table does not know, which writes nothing.  A format that
-    // keeps a state until the scene's end gets it here, the state of the
-    // format before it (if the code changed) finished first.
-    const Format* format();
+    // The statements of the scene in the format of the context's code,
+    // looked up at each call: when the code has changed since the scene
+    // was opened (or no scene is open), the open scene is finished and a
+    // new one opened in the format of the code.  Null, with the scene left
+    // open, for a code the table does not know, which writes nothing.
+    SceneStatements* ensure_scene();
 
     OutputContext& context_;
     Output out_;
-    // The format the state belongs to (null before the first statement and
-    // after finish), and the state itself (null for a text format).
-    const Format* scene_format_ = nullptr;
-    std::unique_ptr<FormatState> scene_state_;
+    // The format of the open scene (null before the first statement and
+    // after finish), and the scene's statements.
+    const Format* format_ = nullptr;
+    OpenedScene scene_;
     bool names_kept_;
     bool check_meshes_ = false;
     // Every generated name with Names::kept: a primitive may still refer

@@ -1,6 +1,6 @@
-// What a format is to the library: the statements it has of its own, one
-// row of the table of formats, and the shared pieces the statements are
-// given.  Internal to the library; CONTRIBUTING.md says how a format is
+// What a format is to the library: its description (one row of the table
+// of formats), the statements of a scene written in it, and the shared
+// pieces the statements are given.  Internal to the library; CONTRIBUTING.md says how a format is
 // added.
 #pragma once
 
@@ -99,30 +99,125 @@ constexpr unsigned pointed_cone = 1u << 8;
 constexpr unsigned mesh = 1u << 9;
 }  // namespace native
 
+// How a format's frame meets POV-Ray's left-handed one.
+enum class Handedness {
+    // No frame: the format writes no scene.
+    none,
+    // Left-handed, as POV-Ray's: its readers show POV-Ray's picture.
+    left,
+    // Right-handed, the caller's coordinates written unchanged: its
+    // readers show the mirror image of POV-Ray's picture.
+    right,
+    // Right-handed by its definition, but its reader takes the camera
+    // left-handed (Tachyon, NFF's), and shows POV-Ray's picture.
+    right_read_left,
+};
+
+// Whether a format's scene is text or bytes.
+enum class Encoding { text, binary };
+
+// What a format's file is: the ending of its name (with the dot; "" where
+// the format writes no scene), its frame and its encoding.
+struct FileKind {
+    const char* extension;
+    Handedness handedness;
+    Encoding encoding;
+};
+
 // Who a format is: its code (its place in the table of formats), its name,
-// what it states natively, and the message its patch ends with when the
-// patch is not a triangle (a printf format of the vertex count, null where
-// a patch may have any number of corners).
+// its file, what it states natively, and the message its patch ends with
+// when the patch is not a triangle (a printf format of the vertex count,
+// null where a patch may have any number of corners).
 struct FormatDescription {
     SceneFormat code;
     const char* name;
+    FileKind file;
     unsigned natively;
     const char* patch_count_failure;
 };
 
-// Whatever a format keeps while a scene is written, for a format that can
-// only write its file at the scene's end (one per writer, made at its
-// first statement).
-class FormatState {
+// The statements of one scene in one format, called in the order of the
+// writer's calls.  The scene-level statements are every format's to write
+// (an empty body says the format has none); a primitive's statement is
+// called only where the format's description promises it, and
+// format_instance checks at compile time that the statements define
+// every one the bits promise.  A format that writes each statement as it
+// comes keeps no state here, and one object serves every scene; a format
+// that needs the whole scene before its first byte (glb) keeps it here, in
+// an object of each scene's own, and writes its file in finish().
+class SceneStatements {
 public:
-    virtual ~FormatState() = default;
+    virtual ~SceneStatements() = default;
+
+    // up is rebuilt here in the formats whose camera needs it; the writer
+    // reports what was written.
+    virtual void viewpoint(Output&, Camera&) = 0;
+    virtual void light(Output&, const Light&) = 0;
+    virtual void background(Output&, const Vec4& color) = 0;
+    virtual void surface(Output&, const Surface&) = 0;
+
+    // native::polygon: at least three corners.
+    virtual void polygon(Output&, const Corners&) {}
+    // Without native::polygon: one triangle of the fan that stands in for
+    // a polygon.
+    virtual void triangle(Output&, const Vec4& /*a*/, const Vec4& /*b*/, const Vec4& /*c*/) {}
+    // native::patch: the count is checked against patch_count_failure
+    // before this is called.
+    virtual void patch(Output&, int /*vertex_count*/, const Vec4* /*vertices*/,
+                       const Vec4* /*normals*/) {}
+    // Only the cones the bits name.  A format may exchange the two ends it
+    // is given (POV-Ray 1.0).
+    virtual void cone(Output&, Vec4& /*base*/, Vec4& /*apex*/) {}
+    virtual void box(Output&, const Vec4& /*corner1*/, const Vec4& /*corner2*/) {}
+    virtual void sphere(Output&, const Vec4& /*sphere*/) {}
+    virtual void torus(Output&, const Vec4& /*center*/, const Vec4& /*normal*/,
+                       double /*major_radius*/, double /*minor_radius*/) {}
+    // native::mesh: a whole mesh, its corners checked.
+    virtual void mesh(Output&, const Mesh&) {}
+    // Around the triangles that stand in for a box or a cone that is not
+    // native (not around the meshes asked for, nor a torus); optional.
+    virtual void begin_group(Output&) {}
+    virtual void end_group(Output&) {}
+
+    // The end of the scene: what the format kept for it (nothing where
+    // each statement was written as it came).  No statement follows.
+    virtual void finish(Output&) {}
+
+    // Why the format cannot carry a caller's surface name ("" where it
+    // can): each format that names surfaces hides this with what its names
+    // may be.  Asked of the format, before any scene.
+    static std::string surface_name_fault(const std::string& /*name*/) { return ""; }
 };
 
-// One format: its description and its statements.  The scene-level
-// statements are every format's to write (an empty body says the format
-// has none); a primitive's statement is called only where the description
-// promises it, and format_instance checks at compile time that a format
-// defines every statement its bits promise.
+// The statements a scene was opened with: a scene's own object, deleted
+// with the handle, or the one object every scene of a format that keeps no
+// state shares.
+class OpenedScene {
+public:
+    static OpenedScene own(std::unique_ptr<SceneStatements> statements) {
+        OpenedScene opened;
+        opened.statements_ = statements.get();
+        opened.owned_ = std::move(statements);
+        return opened;
+    }
+    static OpenedScene shared(SceneStatements& statements) {
+        OpenedScene opened;
+        opened.statements_ = &statements;
+        return opened;
+    }
+    OpenedScene() = default;
+
+    SceneStatements* get() const { return statements_; }
+    SceneStatements* operator->() const { return statements_; }
+    explicit operator bool() const { return statements_ != nullptr; }
+
+private:
+    SceneStatements* statements_ = nullptr;
+    std::unique_ptr<SceneStatements> owned_;
+};
+
+// One format: its description, and the statements of each scene written
+// in it (open_scene).  format_instance builds it from a format's file.
 class Format {
 public:
     explicit Format(const FormatDescription& description) : description_(description) {}
@@ -130,53 +225,19 @@ public:
     Format(const Format&) = delete;
     Format& operator=(const Format&) = delete;
 
+    const FormatDescription& description() const { return description_; }
     SceneFormat code() const { return description_.code; }
     const char* name() const { return description_.name; }
     unsigned natively() const { return description_.natively; }
     bool has(unsigned statement) const { return (description_.natively & statement) != 0; }
     const char* patch_count_failure() const { return description_.patch_count_failure; }
+    bool binary() const { return description_.file.encoding == Encoding::binary; }
 
-    // up is rebuilt here in the formats whose camera needs it; the writer
-    // reports what was written.
-    virtual void viewpoint(Output&, Camera&) const = 0;
-    virtual void light(Output&, const Light&) const = 0;
-    virtual void background(Output&, const Vec4& color) const = 0;
-    virtual void surface(Output&, const Surface&) const = 0;
-
-    // native::polygon: at least three corners.
-    virtual void polygon(Output&, const Corners&) const {}
-    // Without native::polygon: one triangle of the fan that stands in for
-    // a polygon.
-    virtual void triangle(Output&, const Vec4& /*a*/, const Vec4& /*b*/, const Vec4& /*c*/) const {}
-    // native::patch: the count is checked against patch_count_failure
-    // before this is called.
-    virtual void patch(Output&, int /*vertex_count*/, const Vec4* /*vertices*/,
-                       const Vec4* /*normals*/) const {}
-    // Only the cones the bits name.  A format may exchange the two ends it
-    // is given (POV-Ray 1.0).
-    virtual void cone(Output&, Vec4& /*base*/, Vec4& /*apex*/) const {}
-    virtual void box(Output&, const Vec4& /*corner1*/, const Vec4& /*corner2*/) const {}
-    virtual void sphere(Output&, const Vec4& /*sphere*/) const {}
-    virtual void torus(Output&, const Vec4& /*center*/, const Vec4& /*normal*/,
-                       double /*major_radius*/, double /*minor_radius*/) const {}
-    // native::mesh: a whole mesh, its corners checked.
-    virtual void mesh(Output&, const Mesh&) const {}
-    // Around the triangles that stand in for a box or a cone that is not
-    // native (not around the meshes asked for, nor a torus); optional.
-    virtual void begin_group(Output&) const {}
-    virtual void end_group(Output&) const {}
-
-    // Why the format cannot carry a caller's surface name ("" where it
-    // can): each format that names surfaces says what its names may be.
-    virtual std::string surface_name_fault(const std::string& /*name*/) const { return ""; }
-
-    // Whether the scene is text (every format but the binary ones).
-    virtual bool writes_text() const { return true; }
-
-    // The state a format keeps until the end of a scene (null for a format
-    // that writes each statement as it comes), and what it writes there.
-    virtual std::unique_ptr<FormatState> open_scene() const { return nullptr; }
-    virtual void finish(Output&) const {}
+    // Why the format cannot carry a caller's surface name, or "".
+    virtual std::string surface_name_fault(const std::string& name) const = 0;
+    // The statements of a new scene in this format.  Throws std::bad_alloc
+    // where a scene's own object cannot be made.
+    virtual OpenedScene open_scene() const = 0;
 
 private:
     FormatDescription description_;
@@ -187,41 +248,74 @@ private:
 std::string identifier_fault(const std::string& name);
 
 namespace format_checks {
-// Whether F declares the statement itself rather than inheriting Format's.
+// Whether S declares the statement itself rather than inheriting
+// SceneStatements'.
 template <class Own, class Inherited>
 constexpr bool declares(Own, Inherited) {
     return !std::is_same<Own, Inherited>::value;
 }
-}  // namespace format_checks
 
-// The one instance of format F, which has a constexpr FormatDescription
-// named description and a constructor taking nothing.  A statement that
-// the description promises and F does not define stops the build here.
-template <class F>
-const Format& format_instance() {
-    using format_checks::declares;
-    constexpr unsigned n = F::description.natively;
-    static_assert(!(n & native::polygon) || declares(&F::polygon, &Format::polygon),
+// A statement that the description promises and S does not define stops
+// the build here, with a message that names it.
+template <class S>
+constexpr bool defines_what_it_promises() {
+    constexpr unsigned n = S::description.natively;
+    using B = SceneStatements;
+    static_assert(!(n & native::polygon) || declares(&S::polygon, &B::polygon),
                   "a format with native::polygon defines polygon");
-    static_assert((n & native::polygon) || declares(&F::triangle, &Format::triangle),
+    static_assert((n & native::polygon) || declares(&S::triangle, &B::triangle),
                   "a format without native::polygon defines triangle, for the fan");
-    static_assert(!(n & native::patch) || declares(&F::patch, &Format::patch),
+    static_assert(!(n & native::patch) || declares(&S::patch, &B::patch),
                   "a format with native::patch defines patch");
-    static_assert(!(n & native::box) || declares(&F::box, &Format::box),
+    static_assert(!(n & native::box) || declares(&S::box, &B::box),
                   "a format with native::box defines box");
     static_assert(!(n & (native::cone | native::cylinder | native::pointed_cone)) ||
-                      declares(&F::cone, &Format::cone),
+                      declares(&S::cone, &B::cone),
                   "a format with a native cone defines cone");
-    static_assert(!(n & native::sphere) || declares(&F::sphere, &Format::sphere),
+    static_assert(!(n & native::sphere) || declares(&S::sphere, &B::sphere),
                   "a format with native::sphere defines sphere");
-    static_assert(!(n & native::torus) || declares(&F::torus, &Format::torus),
+    static_assert(!(n & native::torus) || declares(&S::torus, &B::torus),
                   "a format with native::torus defines torus");
-    static_assert(!(n & native::mesh) || declares(&F::mesh, &Format::mesh),
+    static_assert(!(n & native::mesh) || declares(&S::mesh, &B::mesh),
                   "a format with native::mesh defines mesh");
-    static_assert(
-        declares(&F::open_scene, &Format::open_scene) == declares(&F::finish, &Format::finish),
-        "a format that keeps a state to the end of the scene defines finish");
-    static const F format;
+    return true;
+}
+}  // namespace format_checks
+
+// The format of statements S, which has a constexpr FormatDescription
+// named description and a constructor taking nothing.
+template <class S>
+class FormatOf final : public Format {
+    static_assert(std::is_base_of<SceneStatements, S>::value,
+                  "a format's statements derive from SceneStatements");
+    static_assert(format_checks::defines_what_it_promises<S>(), "");
+
+public:
+    FormatOf() : Format(S::description) {}
+    std::string surface_name_fault(const std::string& name) const override {
+        return S::surface_name_fault(name);
+    }
+    OpenedScene open_scene() const override {
+        if constexpr (keeps_scene) {
+            return OpenedScene::own(std::make_unique<S>());
+        } else {
+            static S shared;
+            return OpenedScene::shared(shared);
+        }
+    }
+
+    // Whether S keeps the scene until its end (it defines finish), so that
+    // each scene needs an object of its own.
+    static constexpr bool keeps_scene =
+        format_checks::declares(&S::finish, &SceneStatements::finish);
+};
+
+// The one format of statements S.  Where S defines finish, it keeps the
+// scene until then, and each scene gets a new S; otherwise its
+// statements keep no state, and every scene shares one S.
+template <class S>
+const Format& format_instance() {
+    static const FormatOf<S> format;
     return format;
 }
 

@@ -8,16 +8,16 @@ namespace scenelib {
 
 namespace {
 
-class None final : public Format {
+class None final : public SceneStatements {
 public:
-    static constexpr FormatDescription description{SceneFormat::none, "none", 0, nullptr};
-    None() : Format(description) {}
+    static constexpr FormatDescription description{
+        SceneFormat::none, "none", {"", Handedness::none, Encoding::text}, 0, nullptr};
 
-    void viewpoint(Output&, Camera&) const override {}
-    void light(Output&, const Light&) const override {}
-    void background(Output&, const Vec4&) const override {}
-    void surface(Output&, const Surface&) const override {}
-    void triangle(Output&, const Vec4&, const Vec4&, const Vec4&) const override {}
+    void viewpoint(Output&, Camera&) override {}
+    void light(Output&, const Light&) override {}
+    void background(Output&, const Vec4&) override {}
+    void surface(Output&, const Surface&) override {}
+    void triangle(Output&, const Vec4&, const Vec4&, const Vec4&) override {}
 };
 
 }  // namespace

@@ -154,19 +154,20 @@ struct Span {
     const Vec4* end() const { return first + count; }
 };
 
-class Pbrt final : public Format {
+class Pbrt final : public SceneStatements {
 public:
-    static constexpr FormatDescription description{SceneFormat::pbrt, "pbrt",
+    static constexpr FormatDescription description{SceneFormat::pbrt,
+                                                   "pbrt",
+                                                   {".pbrt", Handedness::left, Encoding::text},
                                                    native::polygon | native::patch | native::box |
                                                        native::cylinder | native::sphere |
                                                        native::mesh | native::named_surfaces,
                                                    nullptr};
-    Pbrt() : Format(description) {}
 
     // Any name: quotes, backslashes and the control characters pbrt has an
     // escape for are escaped; the others it cannot read back, nor a NUL,
     // which would end the name written early (strchr finds the list's own).
-    std::string surface_name_fault(const std::string& name) const override {
+    static std::string surface_name_fault(const std::string& name) {
         for (const char c : name) {
             const auto code = static_cast<unsigned char>(c);
             if ((code < 0x20 && (c == '\0' || std::strchr("\n\t\r\b\f", c) == nullptr)) ||
@@ -177,7 +178,7 @@ public:
     }
     // up need not be perpendicular to the line of sight: LookAt makes it
     // so.  The near plane is pbrt's own, so hither is not written.
-    void viewpoint(Output& out, Camera& c) const override {
+    void viewpoint(Output& out, Camera& c) override {
         out.emit("LookAt %g %g %g  %g %g %g  %g %g %g\n", c.from.x, c.from.y, c.from.z, c.at.x,
                  c.at.y, c.at.z, c.up.x, c.up.y, c.up.z);
         out.emit("Camera \"perspective\" \"float fov\" [ %g ]", field_of_view(c));
@@ -191,7 +192,7 @@ public:
                  c.x_res, c.y_res);
         out.emit("WorldBegin\n");
     }
-    void light(Output& out, const Light& l) const override {
+    void light(Output& out, const Light& l) override {
         const double i = light_intensity(l);
         out.emit("LightSource \"point\" \"point3 from\" [ %g %g %g ]", l.x, l.y, l.z);
         out.emit(" \"rgb I\" [ %g %g %g ] \"float scale\" [ %g ]\n", i, i, i,
@@ -199,7 +200,7 @@ public:
     }
     // pbrt's only background is a light at infinity, which also lights the
     // scene evenly from every side, as the other formats' ambient term does.
-    void background(Output& out, const Vec4& c) const override {
+    void background(Output& out, const Vec4& c) override {
         out.emit_xyz("LightSource \"infinite\" \"rgb L\" [ %g %g %g ]\n", c);
     }
     // A diffuse layer of reflectance diffuse * colour, mixed with the same
@@ -207,7 +208,7 @@ public:
     // reflection and with glass of the given ior by the transmission; each
     // step that the surface has is a named layer, the last one takes the
     // generated name.  pbrt has no ambient term (see background).
-    void surface(Output& out, const Surface& s) const override {
+    void surface(Output& out, const Surface& s) override {
         const bool shiny = s.specular != 0.0, mirror = s.reflection != 0.0,
                    clear = s.transmission != 0.0;
         const Vec4 albedo{reflectance(s.diffuse * s.color.x), reflectance(s.diffuse * s.color.y),
@@ -238,7 +239,7 @@ public:
         }
     }
     // Flat: pbrt shades a mesh without normals by its faces.
-    void polygon(Output& out, const Corners& corners) const override {
+    void polygon(Output& out, const Corners& corners) override {
         begin_primitive(out);
         out.emit("  Shape \"trianglemesh\"");
         point_list(out, "point3 P", corners);
@@ -247,7 +248,7 @@ public:
         end_primitive(out);
     }
     // Any number of corners from three on, as a fan of smooth triangles.
-    void patch(Output& out, int n, const Vec4* vertices, const Vec4* normals) const override {
+    void patch(Output& out, int n, const Vec4* vertices, const Vec4* normals) override {
         if (n < 3) return;
         begin_primitive(out);
         out.emit("  Shape \"trianglemesh\"");
@@ -258,7 +259,7 @@ public:
         end_primitive(out);
     }
     // One trianglemesh for the whole mesh, its corners shared.
-    void mesh(Output& out, const Mesh& m) const override {
+    void mesh(Output& out, const Mesh& m) override {
         begin_primitive(out);
         out.emit("  Shape \"trianglemesh\"");
         array_list(out, "point3 P", m.positions);
@@ -277,7 +278,7 @@ public:
     }
     // Only a cylinder reaches here (equal radii); pbrt's is an open tube
     // along z, turned onto the axis and moved to the base.
-    void cone(Output& out, Vec4& base, Vec4& apex) const override {
+    void cone(Output& out, Vec4& base, Vec4& apex) override {
         Vec4 axis = vec_difference(apex, base);
         const double length = vec_normalize(&axis);
         begin_primitive(out);
@@ -297,7 +298,7 @@ public:
     // The eight corners, corner i taking x, y, z from corner2 where its
     // bits 0, 1, 2 are set; two triangles a face, counterclockwise seen
     // from outside when corner1 is the least corner.
-    void box(Output& out, const Vec4& p, const Vec4& q) const override {
+    void box(Output& out, const Vec4& p, const Vec4& q) override {
         Vec4 corners[8];
         for (int i = 0; i < 8; ++i)
             corners[i] = Vec4{(i & 1) ? q.x : p.x, (i & 2) ? q.y : p.y, (i & 4) ? q.z : p.z, 1.0};
@@ -309,7 +310,7 @@ public:
             "  2 6 7  2 7 3  0 2 3  0 3 1  4 5 7  4 7 6 ]\n");
         end_primitive(out);
     }
-    void sphere(Output& out, const Vec4& s) const override {
+    void sphere(Output& out, const Vec4& s) override {
         begin_primitive(out);
         out.emit_xyz("  Translate %g %g %g\n", s);
         out.emit("  Shape \"sphere\" \"float radius\" [ %g ]\n", s.w);

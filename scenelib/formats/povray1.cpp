@@ -9,10 +9,12 @@ namespace {
 class PovRay1 final : public PovRay {
 public:
     static constexpr FormatDescription description{
-        SceneFormat::povray1, "povray1",
+        SceneFormat::povray1,
+        "povray1",
+        {".pov", Handedness::left, Encoding::text},
         native::patch | native::box | native::cone | native::sphere | native::named_surfaces,
         "Smooth triangles must have 3 vertices\n"};
-    PovRay1() : PovRay(description, povray1) {}
+    PovRay1() : PovRay(povray1) {}
 };
 
 }  // namespace

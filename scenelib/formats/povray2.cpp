@@ -9,10 +9,12 @@ namespace {
 class PovRay2 final : public PovRay {
 public:
     static constexpr FormatDescription description{
-        SceneFormat::povray2, "povray2",
+        SceneFormat::povray2,
+        "povray2",
+        {".pov", Handedness::left, Encoding::text},
         native::patch | native::box | native::cone | native::sphere | native::named_surfaces,
         "Smooth triangles must have 3 vertices\n"};
-    PovRay2() : PovRay(description, povray2) {}
+    PovRay2() : PovRay(povray2) {}
 };
 
 }  // namespace

@@ -79,17 +79,16 @@ bool write_quadric_cone(Output& out, Vec4& base, Vec4& apex) {
     return true;
 }
 
-class PovRay : public Format {
+class PovRay : public SceneStatements {
 public:
-    PovRay(const FormatDescription& description, const PovRaySyntax& version)
-        : Format(description), version_(version), syntax_(version.syntax) {}
+    explicit PovRay(const PovRaySyntax& version) : version_(version), syntax_(version.syntax) {}
 
     // POV-Ray wants three vectors whose lengths carry the field of view
     // and the aspect ratio: direction, right and up in the order its
     // camera needs them.  up is rebuilt in place (its w untouched) so that
     // the caller can see what was written.  Zero-length input stays zero
     // through every normalisation.
-    void viewpoint(Output& out, Camera& c) const override {
+    void viewpoint(Output& out, Camera& c) override {
         Vec4* up = &c.up;
         vec_normalize(up);
         Vec4 d = vec_difference(c.at, c.from);
@@ -113,20 +112,20 @@ public:
         camera_line(out, "up", *up);
         out.emit("  }\n");
     }
-    std::string surface_name_fault(const std::string& name) const override {
+    static std::string surface_name_fault(const std::string& name) {
         return identifier_fault(name);
     }
     // POV-Ray's background is left to the renderer's default: neither
     // version writes one.
-    void background(Output&, const Vec4&) const override {}
-    void light(Output& out, const Light& l) const override {
+    void background(Output&, const Vec4&) override {}
+    void light(Output& out, const Light& l) override {
         const double i = light_intensity(l);
         out.emit("object { light_source { ");
         out.vector(syntax_, Vec4{l.x, l.y, l.z, 0.0});
         out.emit(" color red %g green %g blue %g }}\n", i, i, i);
     }
     // POV-Ray scenes keep the renderer's own background: no background.
-    void surface(Output& out, const Surface& s) const override {
+    void surface(Output& out, const Surface& s) override {
         const bool blocks = version_.version2;
         out.emit("#declare %s = texture {\n", s.name);
         if (blocks) out.emit("   pigment {\n");
@@ -148,7 +147,7 @@ public:
         out.emit("   }\n");
     }
     // A polygon is a fan of these.
-    void triangle(Output& out, const Vec4& a, const Vec4& b, const Vec4& c) const override {
+    void triangle(Output& out, const Vec4& a, const Vec4& b, const Vec4& c) override {
         out.emit("object { triangle { ");
         const Vec4* corners[3] = {&a, &b, &c};
         for (int k = 0; k < 3; ++k) {
@@ -158,7 +157,7 @@ public:
         }
         end_triangle(out);
     }
-    void patch(Output& out, int, const Vec4* vertices, const Vec4* normals) const override {
+    void patch(Output& out, int, const Vec4* vertices, const Vec4* normals) override {
         out.emit("object { smooth_triangle { ");
         for (int k = 0; k < 3; ++k) {
             out.vector(syntax_, vertices[k]);
@@ -169,7 +168,7 @@ public:
         }
         end_triangle(out);
     }
-    void cone(Output& out, Vec4& base, Vec4& apex) const override {
+    void cone(Output& out, Vec4& base, Vec4& apex) override {
         if (version_.version2) {
             // POV-Ray's cone reads the two ends as bare vector, radius
             // pairs; "open" leaves the ends without caps, as in every
@@ -185,7 +184,7 @@ public:
         out.surface_reference("   texture { %s }");
         out.emit("   }\n");
     }
-    void box(Output& out, const Vec4& p, const Vec4& q) const override {
+    void box(Output& out, const Vec4& p, const Vec4& q) override {
         out.emit("object { box { ");
         out.vector(syntax_, p);
         out.separator(syntax_);
@@ -193,7 +192,7 @@ public:
         out.emit(" }");
         end_object(out);
     }
-    void sphere(Output& out, const Vec4& s) const override {
+    void sphere(Output& out, const Vec4& s) override {
         out.emit("object { sphere { ");
         out.vector(syntax_, s);
         out.separator(syntax_);

@@ -9,15 +9,17 @@ namespace scenelib {
 
 namespace {
 
-class Qrt final : public Format {
+class Qrt final : public SceneStatements {
 public:
-    static constexpr FormatDescription description{SceneFormat::qrt, "qrt", native::sphere,
+    static constexpr FormatDescription description{SceneFormat::qrt,
+                                                   "qrt",
+                                                   {".qrt", Handedness::right, Encoding::text},
+                                                   native::sphere,
                                                    nullptr};
-    Qrt() : Format(description) {}
 
     // QRT measures the view by a focal length over a 35 mm frame and its
     // pixels are 6/7 as wide as they are high.
-    void viewpoint(Output& out, Camera& c) const override {
+    void viewpoint(Output& out, Camera& c) override {
         out.emit("OBSERVER = (\n");
         out.emit_xyz("   loc = (%g,%g,%g),\n", c.from);
         out.emit_xyz("   lookat = (%g,%g,%g),\n", c.at);
@@ -28,17 +30,17 @@ public:
         out.emit("   x_res = %d, y_res = %d )\n", c.x_res, c.y_res);
         out.emit("FILE_NAME = qrt.tga\n");
     }
-    void light(Output& out, const Light& l) const override {
+    void light(Output& out, const Light& l) override {
         const double i = light_intensity(l);
         out.emit("LAMP ( loc = (%g,%g,%g), dist = 0, radius = 1,", l.x, l.y, l.z);
         out.emit(" amb = (%g,%g,%g) )\n", i, i, i);
     }
     // Horizon and zenith alike: a uniform sky.
-    void background(Output& out, const Vec4& c) const override {
+    void background(Output& out, const Vec4& c) override {
         out.emit_xyz_xyz("SKY ( horiz = (%g,%g,%g), zenith = (%g,%g,%g),", c, c);
         out.emit(" dither = 0 )\n");
     }
-    void surface(Output& out, const Surface& s) const override {
+    void surface(Output& out, const Surface& s) override {
         const double r = s.color.x, g = s.color.y, b = s.color.z;
         out.emit("DEFAULT (\n");
         out.emit("   amb = (%g,%g,%g),\n", s.ambient * r, s.ambient * g, s.ambient * b);
@@ -50,18 +52,18 @@ public:
         out.emit("   dither = 0 )\n");
     }
     // A corner and the two edges leaving it.
-    void triangle(Output& out, const Vec4& a, const Vec4& b, const Vec4& c) const override {
+    void triangle(Output& out, const Vec4& a, const Vec4& b, const Vec4& c) override {
         out.emit("TRIANGLE ( ");
         out.emit_xyz("loc = (%g, %g, %g), ", a);
         out.emit_xyz("vect1 = (%g, %g, %g), ", vec_difference(b, a));
         out.emit_xyz("vect2 = (%g, %g, %g) ", vec_difference(c, a));
         out.emit(" );\n");
     }
-    void sphere(Output& out, const Vec4& s) const override {
+    void sphere(Output& out, const Vec4& s) override {
         out.emit("sphere ( loc = (%g, %g, %g), radius = %g )\n", s.x, s.y, s.z, s.w);
     }
-    void begin_group(Output& out) const override { out.emit("BEGIN_BBOX\n"); }
-    void end_group(Output& out) const override { out.emit("END_BBOX\n"); }
+    void begin_group(Output& out) override { out.emit("BEGIN_BBOX\n"); }
+    void end_group(Output& out) override { out.emit("END_BBOX\n"); }
 };
 
 }  // namespace

@@ -72,7 +72,36 @@ int format_count() { return table().count; }
 
 bool format_writes_text(SceneFormat format) {
     const Format* found = find_format(static_cast<int>(format));
-    return found == nullptr || found->writes_text();
+    return found == nullptr || !found->binary();
+}
+
+namespace {
+
+FormatInfo info_of(const Format& format) {
+    const FormatDescription& d = format.description();
+    const Handedness frame = d.file.handedness;
+    const bool right_handed = frame == Handedness::right || frame == Handedness::right_read_left;
+    return FormatInfo{d.code,
+                      d.name,
+                      d.file.extension,
+                      right_handed,
+                      frame == Handedness::right,
+                      d.file.encoding == Encoding::binary};
+}
+
+}  // namespace
+
+std::optional<FormatInfo> format_info(SceneFormat format) {
+    const Format* found = find_format(static_cast<int>(format));
+    if (found == nullptr) return std::nullopt;
+    return info_of(*found);
+}
+
+std::vector<FormatInfo> all_formats() {
+    const Table& known = table();
+    std::vector<FormatInfo> all;
+    for (int code = 0; code < known.count; ++code) all.push_back(info_of(*known.formats[code]));
+    return all;
 }
 
 std::string identifier_fault(const std::string& name) {

@@ -128,22 +128,23 @@ void emit_points(Output& out, int count, const Vec4* points) {
     for (int k = 0; k < count; ++k) out.emit_xyz(k == 0 ? " %g %g %g" : ", %g %g %g", points[k]);
 }
 
-class X3d final : public Format {
+class X3d final : public SceneStatements {
 public:
     static constexpr FormatDescription description{
-        SceneFormat::x3d, "x3d",
+        SceneFormat::x3d,
+        "x3d",
+        {".x3dv", Handedness::right, Encoding::text},
         native::polygon | native::patch | native::box | native::cylinder | native::pointed_cone |
             native::sphere | native::mesh | native::named_surfaces,
         nullptr};
-    X3d() : Format(description) {}
 
-    std::string surface_name_fault(const std::string& name) const override {
+    static std::string surface_name_fault(const std::string& name) {
         return identifier_fault(name);
     }
     // The file's header comes with the viewpoint, the scene's first call.
     // X3D 3.3's Viewpoint has no near plane and no picture size (the
     // window has one), so hither and the resolution are not written.
-    void viewpoint(Output& out, Camera& c) const override {
+    void viewpoint(Output& out, Camera& c) override {
         out.emit("#X3D V3.3 utf8\n");
         // Interchange has no PointLight; Immersive has every node written here.
         out.emit("PROFILE Immersive\n");
@@ -158,18 +159,18 @@ public:
     // Without falloff, as in the other formats.  Intensity is at most 1 in
     // X3D 3.3; the radius is far beyond any scene so that nothing is left
     // unlit by distance.
-    void light(Output& out, const Light& l) const override {
+    void light(Output& out, const Light& l) override {
         out.emit("PointLight { location %g %g %g intensity %g attenuation 1 0 0 radius 1e+06 }\n",
                  l.x, l.y, l.z, unit_interval(light_intensity(l)));
     }
-    void background(Output& out, const Vec4& c) const override {
+    void background(Output& out, const Vec4& c) override {
         out.emit_xyz("Background { skyColor [ %g %g %g ] }\n", c);
     }
     // The ambient term of the other formats is a glow of the surface's own
     // colour that needs no light: X3D's emissiveColor.  The highlight is
     // white; X3D's Phong exponent is 128 times shininess.  X3D 3.3 has no
     // mirror reflection and no refraction.
-    void surface(Output& out, const Surface& s) const override {
+    void surface(Output& out, const Surface& s) override {
         const Vec4& c = s.color;
         out.emit("Shape { appearance Appearance { material DEF %s Material {", s.name);
         out.emit(" diffuseColor %g %g %g", unit_interval(s.diffuse * c.x),
@@ -183,7 +184,7 @@ public:
     }
     // Drawn from both sides, as the other formats' polygons are; the corners
     // need not form a convex polygon.
-    void polygon(Output& out, const Corners& corners) const override {
+    void polygon(Output& out, const Corners& corners) override {
         out.emit("Shape {");
         emit_appearance(out);
         out.emit(" geometry IndexedFaceSet { coord Coordinate { point [");
@@ -201,7 +202,7 @@ public:
     // its normals point to: a viewer drawing both sides lights the side
     // facing it with the normal flipped, so a triangle wound against its
     // normals would be lit from behind.
-    void patch(Output& out, int n, const Vec4* vertices, const Vec4* normals) const override {
+    void patch(Output& out, int n, const Vec4* vertices, const Vec4* normals) override {
         if (n < 3) return;
         out.emit("Shape {");
         emit_appearance(out);
@@ -224,7 +225,7 @@ public:
     // inside is drawn too.  Cone puts its point at +y.
     // One IndexedTriangleSet, its corners shared; the triangles already
     // run counterclockwise seen from the side their normals point to.
-    void mesh(Output& out, const Mesh& m) const override {
+    void mesh(Output& out, const Mesh& m) override {
         out.emit("Shape {");
         emit_appearance(out);
         out.emit(" geometry IndexedTriangleSet { index [");
@@ -237,7 +238,7 @@ public:
         emit_array(out, m.normals);
         out.emit(" ] } solid FALSE } }\n");
     }
-    void cone(Output& out, Vec4& base, Vec4& apex) const override {
+    void cone(Output& out, Vec4& base, Vec4& apex) override {
         const bool pointed_base = base.w == 0.0 && apex.w != 0.0;
         const Vec4& wide = pointed_base ? apex : base;
         const Vec4& tip = pointed_base ? base : apex;
@@ -253,13 +254,13 @@ public:
                      wide.w, height);
         end_placed_shape(out);
     }
-    void box(Output& out, const Vec4& p, const Vec4& q) const override {
+    void box(Output& out, const Vec4& p, const Vec4& q) override {
         begin_placed_shape(out, midpoint(p, q), nullptr);
         out.emit(" geometry Box { size %g %g %g }", std::fabs(q.x - p.x), std::fabs(q.y - p.y),
                  std::fabs(q.z - p.z));
         end_placed_shape(out);
     }
-    void sphere(Output& out, const Vec4& s) const override {
+    void sphere(Output& out, const Vec4& s) override {
         begin_placed_shape(out, s, nullptr);
         out.emit(" geometry Sphere { radius %g }", s.w);
         end_placed_shape(out);

@@ -14,14 +14,14 @@
 
 #include "support/scene_capture.h"
 
-using scenelib::FormatArg;
+using scenelib::FragmentArg;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
 
 namespace {
 
 std::string formatted(const char* format, double value) {
-    const FormatArg arg(value);
+    const FragmentArg arg(value);
     std::string out;
     scenelib::format_append(out, format, &arg, 1);
     return out;
@@ -75,8 +75,8 @@ TEST(OutputPath, RealsReadAsPrintfG) {
 }
 
 TEST(OutputPath, WidthPrecisionAndIntegers) {
-    const FormatArg args[] = {FormatArg(7), FormatArg(-42), FormatArg(1234), FormatArg("txt"),
-                              FormatArg(3.14159265)};
+    const FragmentArg args[] = {FragmentArg(7), FragmentArg(-42), FragmentArg(1234),
+                                FragmentArg("txt"), FragmentArg(3.14159265)};
     std::string out;
     scenelib::format_append(out, "[%03d|%d|%03d|%s|%10.3g|100%%]", args, 5);
     EXPECT_EQ(out, "[007|-42|1234|txt|      3.14|100%]");

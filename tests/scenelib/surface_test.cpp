@@ -15,7 +15,7 @@
 
 using scenelib::SceneFormat;
 using scenelib::Vec4;
-using scenelib::Writer;
+using Writer = scenelib::SceneDispatcher;
 using scenetest::address_sanitizer;
 using scenetest::writer_text;
 

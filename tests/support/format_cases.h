@@ -22,7 +22,7 @@ namespace scenetest {
 
 using scenelib::SceneFormat;
 using scenelib::Vec4;
-using scenelib::Writer;
+using Writer = scenelib::SceneDispatcher;
 
 // The whole text write gives in format on a writer of its own: its stream
 // in memory, surface_name current, the surface counter at 42 (a generated

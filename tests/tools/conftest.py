@@ -5,13 +5,16 @@ folder in GALLERY_MODULE_DIR and the programs it draws with in the
 environment (see CMakeLists.txt).
 """
 import html.parser
+import json
 import os
 import shutil
 import subprocess
-import zlib
+import sys
 from pathlib import Path
 
+import numpy as np
 import pytest
+from PIL import Image
 
 
 def environment_path(variable):
@@ -23,20 +26,34 @@ def environment_path(variable):
 
 def require_readers():
     """Fails (or, under SCENELIB_SKIP_RENDERERS=1, skips) without the
-    readers that make test installs, as the renderer tests do."""
+    readers that make test installs, as the renderer tests do (Blender and
+    F3D are optional: require_program)."""
     missing = [f"{program} (Debian package {package})"
                for program, package in (("povray", "povray"), ("tachyon", "tachyon"),
                                         ("chromium", "chromium"))
                if not shutil.which(program)]
-    page = Path(environment_path("SCENELIB_SOURCE_DIR")) / "examples/x3d"
-    if not (page / "node_modules/x_ite/dist/x_ite.min.js").is_file():
-        missing.append(f"X_ITE (npm ci in {page})")
+    examples = Path(environment_path("SCENELIB_SOURCE_DIR")) / "examples"
+    for package, page, file in (("X_ITE", "x3d", "x_ite/dist/x_ite.min.js"),
+                                ("three.js", "gltf", "three/package.json")):
+        if not (examples / page / "node_modules" / file).is_file():
+            missing.append(f"{package} (npm ci in {examples / page})")
     if not missing:
         return
     message = "not installed: " + ", ".join(missing)
     if os.environ.get("SCENELIB_SKIP_RENDERERS") == "1":
         pytest.skip(message + " (SCENELIB_SKIP_RENDERERS=1)")
     pytest.fail(message + ", or set SCENELIB_SKIP_RENDERERS=1 to skip the renderer checks")
+
+
+def gallery_module():
+    """The package scenelib_gallery of the build tree, with the Python module
+    it reads the formats from."""
+    folder = environment_path("GALLERY_MODULE_DIR")
+    if folder not in sys.path:
+        sys.path.insert(0, folder)
+    import scenelib_gallery.compare
+    import scenelib_gallery.formats
+    return scenelib_gallery
 
 
 def run_gallery(out_dir, *args, env=None, check=True):
@@ -103,34 +120,38 @@ def rows_by_name(table):
 
 
 def png_pixels(path):
-    """(width, height, RGB bytes) of an 8-bit RGB PNG whose rows are stored
-    unfiltered or as differences from the row above, as the gallery writes
-    them."""
-    data = Path(path).read_bytes()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file"
-    at, idat = 8, b""
-    while at < len(data):
-        length = int.from_bytes(data[at:at + 4], "big")
-        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height = int.from_bytes(body[:4], "big"), int.from_bytes(body[4:8], "big")
-            assert body[8:10] == b"\x08\x02", f"{path} is not 8-bit RGB"
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * 3
-    previous, pixels = bytes(stride), b""
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        row = raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)]
-        assert kind in (0, 2), f"{path}: row {y} has filter {kind}"
-        if kind == 2:
-            row = bytes((a + b) & 255 for a, b in zip(row, previous))
-        pixels += row
-        previous = row
-    return width, height, pixels
+    """A PNG file's pixels as a height by width by 3 array."""
+    with Image.open(path) as image:
+        assert image.format == "PNG", f"{path} is not a PNG file"
+        return np.asarray(image.convert("RGB"))
 
 
 def distinct_colours(pixels):
-    return len({pixels[i:i + 3] for i in range(0, len(pixels), 3)})
+    return len(np.unique(pixels.reshape(-1, 3), axis=0))
+
+
+def gallery_records(out_dir):
+    """gallery.json's records by "FORMAT-READER"."""
+    records = json.loads((Path(out_dir) / "gallery.json").read_text())
+    return {f"{r['format']}-{r['reader']}": r for r in records}
+
+
+def expect_agreement_only_as_described(out_dir, name):
+    """Read the way round its format's description says (mirrored or not),
+    the picture agrees with POV-Ray's by every figure; read the other way
+    round, its colour figure falls clearly below its bound."""
+    gallery = gallery_module()
+    record = gallery_records(out_dir)[name]
+    mirrored = gallery.formats.format_descriptions()[record["format"]].mirrored
+    assert (record["mirrored"], record["agrees"]) == (mirrored, True), record
+    reference = png_pixels(Path(out_dir) / "povray2-povray.png")
+    picture = png_pixels(Path(out_dir) / f"{name}.png")
+    tolerance = gallery.compare.BROWSER_TOLERANCE if "Chromium" in record["label"] else 0
+    figures, _ = gallery.compare.held_against(picture, reference, not mirrored, tolerance)
+    assert figures["colour"] < gallery.compare.COLOUR_THRESHOLD - 0.2, figures
+    assert not gallery.compare.agrees(figures)
+
+
+def require_program(program, package):
+    if not shutil.which(program):
+        pytest.skip(f"{program} is not installed (Debian package {package})")

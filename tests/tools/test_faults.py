@@ -5,10 +5,11 @@ import shutil
 import subprocess
 from pathlib import Path
 
+import numpy as np
 import pytest
 
-from conftest import (environment_path, gallery_tables, png_pixels, require_readers,
-                      rows_by_name, run_gallery)
+from conftest import (environment_path, gallery_tables, png_pixels, require_program,
+                      require_readers, rows_by_name, run_gallery)
 
 
 def fake_program(folder, name, script):
@@ -18,22 +19,34 @@ def fake_program(folder, name, script):
     return path
 
 
-def test_a_reader_not_on_path_is_named_with_its_package_and_left_out(tmp_path):
+MISSING = [
+    # programs on PATH beside POV-Ray, the row asked for, the line it gets
+    ([], "tachyon", "nff-tachyon", "Tachyon (nff): tachyon is not on PATH: install the Debian "
+                                   "package tachyon"),
+    (["f3d"], "f3d", "glb-f3d", "F3D (glb): xvfb-run is not on PATH: install the Debian package "
+                                "xvfb"),
+]
+
+
+@pytest.mark.parametrize("programs, row, picture, line", MISSING, ids=[m[1] for m in MISSING])
+def test_a_reader_not_at_hand_is_named_with_its_package_and_left_out(tmp_path, programs, row,
+                                                                     picture, line):
     require_readers()
-    # A PATH with POV-Ray and nothing else: the gallery itself runs by its
-    # interpreter's full path, and finds scenedemo in the build tree.
-    only_povray = tmp_path / "bin"
-    only_povray.mkdir()
-    (only_povray / "povray").symlink_to(shutil.which("povray"))
+    # A PATH with POV-Ray and nothing else but the programs named: the
+    # gallery itself runs by its interpreter's full path, and finds
+    # scenedemo in the build tree.
+    only = tmp_path / "bin"
+    only.mkdir()
+    for program in programs:
+        require_program(program, program)
+    for program in ["povray"] + programs:
+        (only / program).symlink_to(shutil.which(program))
     out = tmp_path / "out"
-    done = run_gallery(out, "--only", "povray2,tachyon",
-                       env=dict(os.environ, PATH=str(only_povray)))
-    line = ("scenelib-gallery: not found: Tachyon (nff): tachyon is not on PATH: "
-            "install the Debian package tachyon")
-    assert line in done.stderr.splitlines()
-    assert gallery_tables(out).lists["missing"] == [line.split("not found: ", 1)[1]]
+    done = run_gallery(out, "--only", f"povray2,{row}", env=dict(os.environ, PATH=str(only)))
+    assert f"scenelib-gallery: not found: {line}" in done.stderr.splitlines()
+    assert gallery_tables(out).lists["missing"] == [line]
     assert (out / "povray2-povray.png").is_file()
-    assert not (out / "nff-tachyon.png").exists()
+    assert not (out / f"{picture}.png").exists()
     assert [r[0] for r in gallery_tables(out).tables["times"]] == ["povray2"]
 
 
@@ -122,8 +135,8 @@ print(" ".join(job.name for job in gallery.jobs if job.error is None))
     assert done.stdout == "povray2-povray polyray-polyray\n"
     for name in ("povray2-povray.png", "polyray-polyray.png"):
         expected = png_pixels(tmp_path / "scenedemo" / name)
-        assert png_pixels(tmp_path / "command" / name) == expected, name
-        assert png_pixels(tmp_path / "function" / name) == expected, name
+        assert np.array_equal(png_pixels(tmp_path / "command" / name), expected), name
+        assert np.array_equal(png_pixels(tmp_path / "function" / name), expected), name
 
 
 def test_python_file_option_draws_the_function_it_names(tmp_path):
@@ -134,8 +147,8 @@ def test_python_file_option_draws_the_function_it_names(tmp_path):
     run_gallery(tmp_path / "scenedemo", "--meshes", "--only", "polyray")
     run_gallery(tmp_path / "file", "--only", "polyray", "-s", "128x128",
                 "--python", f"{source}:write_meshes_only")
-    assert png_pixels(tmp_path / "file/polyray-polyray.png") == \
-        png_pixels(tmp_path / "scenedemo/polyray-polyray.png")
+    assert np.array_equal(png_pixels(tmp_path / "file/polyray-polyray.png"),
+                          png_pixels(tmp_path / "scenedemo/polyray-polyray.png"))
 
 
 # Command lines that cannot go on: one line on standard error and a
@@ -145,7 +158,7 @@ USAGE = [
                        "(1 to 8192 each) (see scenelib-gallery --help)"),
     (["--with", "povray"], 2, "scenelib-gallery: argument --with: 'povray' is not "
                               "READER=PROGRAM with READER one of povray, tachyon, polyray, "
-                              "x_ite, threejs, pbrt, blender, rayshade, qrt, vivid "
+                              "x_ite, threejs, pbrt, blender, f3d, rayshade, qrt, vivid "
                               "(see scenelib-gallery --help)"),
     (["--meshes", "--", "true"], 2, "scenelib-gallery: give at most one of --meshes, --python "
                                     "and -- COMMAND (see scenelib-gallery --help)"),

@@ -5,10 +5,11 @@ sky moved by a step stay sky."""
 import os
 import sys
 
+import numpy as np
 import pytest
 
 sys.path.insert(0, os.environ.get("GALLERY_MODULE_DIR", ""))
-import scenelib_gallery as gallery  # noqa: E402
+from scenelib_gallery import compare  # noqa: E402
 
 SKY, RED, NEAR_SKY = (10, 20, 30), (200, 0, 0), (12, 18, 30)
 
@@ -16,8 +17,7 @@ SKY, RED, NEAR_SKY = (10, 20, 30), (200, 0, 0), (12, 18, 30)
 def picture(rows):
     """A picture from rows of "s" (sky), "r" (red) and "n" (sky moved by two)."""
     colours = {"s": SKY, "r": RED, "n": NEAR_SKY}
-    return gallery.Picture(len(rows[0]), len(rows),
-                           bytes(c for row in rows for p in row for c in colours[p]))
+    return np.array([[colours[p] for p in row] for row in rows], np.uint8)
 
 
 MASKS = [
@@ -34,11 +34,11 @@ MASKS = [
 
 @pytest.mark.parametrize("rows, mirrored, tolerance, expected", MASKS)
 def test_object_mask(rows, mirrored, tolerance, expected):
-    mask = gallery.object_mask(picture(rows), mirrored, tolerance)
-    assert "".join(str(b) for b in mask) == "".join(expected)
+    mask = compare.object_mask(picture(rows), mirrored, tolerance)
+    assert "".join("1" if b else "0" for b in mask.ravel()) == "".join(expected)
 
 
 def test_compare_masks_counts_agreement_and_objects_of_each():
-    first, second = bytes([1, 1, 0, 0, 1]), bytes([1, 0, 0, 1, 1])
-    assert gallery.compare_masks(first, second) == (3, 3, 3)
-    assert gallery.compare_masks(first, first) == (5, 3, 3)
+    first, second = np.array([1, 1, 0, 0, 1], bool), np.array([1, 0, 0, 1, 1], bool)
+    assert compare.compare_masks(first, second) == (3, 3, 3)
+    assert compare.compare_masks(first, first) == (5, 3, 3)

@@ -9,8 +9,8 @@ def test_polyray_standin_covers_povrays_pixels(tmp_path):
     require_readers()
     run_gallery(tmp_path, "--meshes", "--only", "povray,polyray")
     rows = rows_by_name(gallery_tables(tmp_path).tables["agreement"])
-    fmt, reader, agreement, agreeing, objects, povray_objects, read = \
-        rows["polyray polyray stand-in"]
+    fmt, reader, agreement, agreeing, objects, povray_objects = \
+        rows["polyray polyray stand-in"][:6]
     assert float(agreement) >= 0.97
     assert agreeing.endswith(f" of {SIDE * SIDE}")
     # The objects fill a good part of the frame, so the agreement is not

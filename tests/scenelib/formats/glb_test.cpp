@@ -740,10 +740,9 @@ TEST(GlbGeometry, AMeshIsItsCornersAndTriangles) {
         const scenelib::Format* format = scenelib::find_format(context.format);
         ASSERT_NE(format, nullptr);
         ASSERT_TRUE(format->has(scenelib::native::mesh));
-        const std::unique_ptr<scenelib::FormatState> state = format->open_scene();
-        out.set_state(state.get());
-        format->mesh(out, mesh);
-        format->finish(out);
+        const scenelib::OpenedScene scene = format->open_scene();
+        scene->mesh(out, mesh);
+        scene->finish(out);
         out.flush();
     }
     const GlbFile file = read_glb(memory.text());

@@ -6,17 +6,19 @@ namespace scenelib {
 
 namespace {
 
-class Forgetful final : public Format {
+class Forgetful final : public SceneStatements {
 public:
-    static constexpr FormatDescription description{SceneFormat::none, "forgetful",
-                                                   native::polygon | native::sphere, nullptr};
-    Forgetful() : Format(description) {}
+    static constexpr FormatDescription description{SceneFormat::none,
+                                                   "forgetful",
+                                                   {"", Handedness::none, Encoding::text},
+                                                   native::polygon | native::sphere,
+                                                   nullptr};
 
-    void viewpoint(Output&, Camera&) const override {}
-    void light(Output&, const Light&) const override {}
-    void background(Output&, const Vec4&) const override {}
-    void surface(Output&, const Surface&) const override {}
-    void polygon(Output&, const Corners&) const override {}
+    void viewpoint(Output&, Camera&) override {}
+    void light(Output&, const Light&) override {}
+    void background(Output&, const Vec4&) override {}
+    void surface(Output&, const Surface&) override {}
+    void polygon(Output&, const Corners&) override {}
 };
 
 }  // namespace

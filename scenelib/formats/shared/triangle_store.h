@@ -1,0 +1,112 @@
+// The triangles of a whole scene, kept until its end as 32-bit floats, for
+// a format that writes its geometry as one block of corners and one of
+// indices (glb).  Internal to the library.
+//
+// The scene is a list of parts, each a run of triangles of one material
+// over corners of its own: a mesh call is one part, and so is each run of
+// consecutive fans (patches and polygons) with one material.  A corner is
+// a position and its normal side by side (24 bytes), all of the scene's in
+// one store and all its indices in another; each part begins at its own
+// offset in these, so nothing is copied when a run ends.  The corners of
+// consecutive fans are shared through a small table of the corners last
+// stored, so the library's meshes keep about one corner for two triangles.
+// A triangle whose stored corners span no area (two equal corners, or
+// three on a line) is left out: viewers draw nothing of it.  Every
+// triangle is turned to run counterclockwise seen from the side its
+// normals point to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "scenelib/formats/shared/block_store.h"
+#include "scenelib/mesh.h"
+
+namespace scenelib {
+
+// One corner as the store holds it.
+struct StoredCorner {
+    float position[3];
+    float normal[3];
+};
+static_assert(sizeof(StoredCorner) == 24, "a corner is six floats without padding");
+
+// A run of triangles of one material: its corners and indices in the two
+// stores (indices counted from its first corner), the extremes of its
+// positions.
+struct StoredPart {
+    std::uint32_t material;
+    std::uint64_t first_corner, corner_count;
+    std::uint64_t first_index, index_count;
+    float min[3], max[3];
+};
+
+// x, y and z of p as floats.
+inline void put_floats(float* to, const Vec4& p) {
+    to[0] = static_cast<float>(p.x);
+    to[1] = static_cast<float>(p.y);
+    to[2] = static_cast<float>(p.z);
+}
+
+class TriangleStore {
+public:
+    using Corners = BlockStore<StoredCorner, 14>;
+    using Indices = BlockStore<std::uint32_t, 16>;
+
+    TriangleStore();
+    ~TriangleStore();
+    TriangleStore(const TriangleStore&) = delete;
+    TriangleStore& operator=(const TriangleStore&) = delete;
+
+    // Room for corners and indices more; false when memory is exhausted.
+    bool reserve(std::uint64_t corners, std::uint64_t indices) {
+        return corners_.reserve(corners) && indices_.reserve(indices);
+    }
+    // The table of recent corners that fans share, made at the first fan;
+    // false when memory is exhausted.
+    bool ready_for_fans();
+
+    // The fan of triangles about the first corner of a patch or polygon of
+    // n >= 3 corners whose numbers are finite as floats, in the open run of
+    // the material or a new one; room for 3 (n - 2) corners and indices
+    // reserved first.  A normal without direction takes its triangle's own.
+    // Throws std::bad_alloc, storing nothing, when a new run cannot be had.
+    void add_fan(std::uint32_t material, int n, const Vec4* vertices, const Vec4* normals);
+
+    // For a mesh with a normal of no direction: the sum of each corner's
+    // triangles' faces, which stands in for it; empty where every normal
+    // has a direction.  Throws std::bad_alloc.
+    static std::vector<Vec4> face_sums(const Mesh& mesh);
+    // A whole mesh with finite, as floats, corners and valid indices as a
+    // part of its own, room for its corners and indices reserved first;
+    // face_sums is what face_sums(mesh) returned.  Throws std::bad_alloc,
+    // storing nothing, when the part cannot be had.
+    void add_mesh(std::uint32_t material, const Mesh& mesh, const std::vector<Vec4>& face_sums);
+
+    // Ends the run of fans; a part left without a triangle is dropped.
+    void close_run();
+
+    const std::vector<StoredPart>& parts() const { return parts_; }
+    const Corners& corners() const { return corners_; }
+    const Indices& indices() const { return indices_; }
+
+private:
+    struct RecentSlot;
+
+    StoredPart& open_part(std::uint32_t material, bool run);
+    void store_corner(StoredPart& part, const StoredCorner& corner);
+    std::uint32_t shared_corner(StoredPart& part, const StoredCorner& corner);
+    void add_triangle(StoredPart& part, const Vec4& va, const Vec4& vb, const Vec4& vc,
+                      const Vec4& na, const Vec4& nb, const Vec4& nc);
+
+    std::vector<StoredPart> parts_;
+    // Whether the last part takes the next fans.
+    bool run_open_ = false;
+    Corners corners_;
+    Indices indices_;
+    // Recently stored corners, by their hash.
+    std::unique_ptr<RecentSlot[]> recent_;
+};
+
+}  // namespace scenelib

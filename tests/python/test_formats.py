@@ -1,0 +1,32 @@
+"""scenelib.formats(): each format's description, as the C++ all_formats()
+gives it, read-only."""
+import pytest
+
+import scenelib
+
+
+def test_formats_follow_the_codes_and_describe_their_files():
+    formats = scenelib.formats()
+    assert [f.name for f in formats] == scenelib.format_names()
+    assert [f.code for f in formats] == [getattr(scenelib.SceneFormat, f.name) for f in formats]
+    facts = {f.name: (f.extension, f.right_handed, f.mirrored, f.binary) for f in formats}
+    assert facts == {
+        "none": ("", False, False, False),
+        "nff": (".nff", True, False, False),
+        "povray1": (".pov", False, False, False),
+        "polyray": (".pi", False, False, False),
+        "vivid": (".v", True, True, False),
+        "qrt": (".qrt", True, True, False),
+        "rayshade": (".ray", True, True, False),
+        "povray2": (".pov", False, False, False),
+        "pbrt": (".pbrt", False, False, False),
+        "x3d": (".x3dv", True, True, False),
+        "glb": (".glb", True, True, True),
+    }
+
+
+def test_a_description_is_read_only():
+    glb = scenelib.formats()[-1]
+    assert repr(glb) == "<scenelib.FormatInfo glb>"
+    with pytest.raises(AttributeError):
+        glb.extension = ".gltf"
