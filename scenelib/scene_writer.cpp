@@ -1,5 +1,7 @@
 // SceneWriter: the library's writer on a context of its own, its faults
 // thrown as SceneErrors before any text of the call is written.
+#include "scenelib/scene_writer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +13,8 @@
 #include <exception>
 #include <utility>
 
-#include "scenelib/checks.h"
-#include "scenelib/writer.h"
+#include "scenelib/internal/checks.h"
+#include "scenelib/internal/writer.h"
 
 namespace scenelib {
 
