@@ -40,6 +40,7 @@
 
 #include "printable.h"
 #include "scenelib/formats/format.h"
+#include "scenelib/internal/shapes.h"
 #include "scenelib/scenelib.h"
 #include "support/memory_stream.h"
 #include "writer_calls.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "scenelib/writer.h"
+#include "scenelib/internal/writer.h"
 #include "support/memory_stream.h"
 #include "support/scene_capture.h"
 
