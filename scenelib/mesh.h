@@ -79,8 +79,10 @@ Mesh torus_mesh(const Vec4& center, const Vec4& normal, double major_radius, dou
 // the z axis (the longitude, from +x towards +y) by 4 mesh_v bands from
 // the south pole to the north (the latitude), 4 mesh_u (8 mesh_v - 2)
 // triangles.  Exponents of 0 are the exception: at (0, 0) the grid
-// collapses onto the box's corners and its axes, and the mesh only leaves
-// out the triangles of no area.
+// collapses onto the box's corners and its axes (15 points at (4, 4)), and
+// the mesh only leaves out the triangles of no area; what is left is the
+// box (closed by position) from a resolution of 2 on, with far fewer
+// triangles than the count above.
 Mesh superquadric_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
                        double lat_exponent, double lon_exponent, int mesh_u, int mesh_v);
 

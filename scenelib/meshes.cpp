@@ -478,32 +478,11 @@ void MeshBuilder::triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3])
 }
 
 GridMesh::GridMesh(std::size_t corners, std::size_t triangles) {
+    if (corners >= most_mesh_corners)
+        throw SceneError("Mesh of more corners than 32-bit indices number");
     mesh_.positions.reserve(corners);
     mesh_.normals.reserve(corners);
     mesh_.triangles.reserve(triangles);
-}
-
-std::uint32_t GridMesh::corner(const Vec4& position, const Vec4& normal) {
-    if (mesh_.positions.size() >= most_mesh_corners - 1)
-        throw SceneError("Mesh of more corners than 32-bit indices number");
-    const auto index = static_cast<std::uint32_t>(mesh_.positions.size());
-    mesh_.positions.push_back({position.x, position.y, position.z});
-    mesh_.normals.push_back({normal.x, normal.y, normal.z});
-    return index;
-}
-
-void GridMesh::triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    const auto& p = mesh_.positions[a];
-    const auto& q = mesh_.positions[b];
-    const auto& r = mesh_.positions[c];
-    const double e[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-    const double f[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
-    if (e[1] * f[2] - e[2] * f[1] == 0.0 && e[2] * f[0] - e[0] * f[2] == 0.0 &&
-        e[0] * f[1] - e[1] * f[0] == 0.0) {
-        dropped_ = true;
-        return;
-    }
-    mesh_.triangles.push_back({a, b, c});
 }
 
 // Without the triangles of no area, corners the grid made apart may stand

@@ -91,9 +91,27 @@ private:
 // and normal become one.
 class GridMesh {
 public:
+    // At most this many corners (fewer than 2^32 - 1).
     GridMesh(std::size_t corners, std::size_t triangles);
-    std::uint32_t corner(const Vec4& position, const Vec4& normal);
-    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    // Inline: a grid adds a corner or a triangle a few nanoseconds apart.
+    std::uint32_t corner(const Vec4& position, const Vec4& normal) {
+        const auto index = static_cast<std::uint32_t>(mesh_.positions.size());
+        mesh_.positions.push_back({position.x, position.y, position.z});
+        mesh_.normals.push_back({normal.x, normal.y, normal.z});
+        return index;
+    }
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const auto& p = mesh_.positions[a];
+        const auto& q = mesh_.positions[b];
+        const auto& r = mesh_.positions[c];
+        const double e0 = q[0] - p[0], e1 = q[1] - p[1], e2 = q[2] - p[2];
+        const double f0 = r[0] - p[0], f1 = r[1] - p[1], f2 = r[2] - p[2];
+        if (e1 * f2 - e2 * f1 == 0.0 && e2 * f0 - e0 * f2 == 0.0 && e0 * f1 - e1 * f0 == 0.0) {
+            dropped_ = true;
+            return;
+        }
+        mesh_.triangles.push_back({a, b, c});
+    }
     Mesh take();
 
 private:

@@ -191,15 +191,16 @@ public:
         };
         const std::uint32_t south = pole(0, -1.0);
         const std::uint32_t band_start = south + static_cast<std::uint32_t>(pole_corners);
-        for (int j = 1; j < bands_; ++j)
-            for (int i = 0; i < columns_; ++i) grid.corner(position(i, j), normal(i, j));
+        // Column by column, as the walk reaches them.
+        for (int i = 0; i < columns_; ++i)
+            for (int j = 1; j < bands_; ++j) grid.corner(position(i, j), normal(i, j));
         const std::uint32_t north = pole(bands_, 1.0);
         const auto index = [&](int i, int j) -> std::uint32_t {
             const std::uint32_t column = i == columns_ ? 0 : static_cast<std::uint32_t>(i);
             if (j == 0) return south + (smooth_poles ? 0 : column);
             if (j == bands_) return north + (smooth_poles ? 0 : column);
-            return band_start +
-                   static_cast<std::uint32_t>(j - 1) * static_cast<std::uint32_t>(columns) + column;
+            return band_start + column * static_cast<std::uint32_t>(rows) +
+                   static_cast<std::uint32_t>(j - 1);
         };
         walk([&](int i0, int j0, int i1, int j1, int i2, int j2) {
             grid.triangle(index(i0, j0), index(i1, j1), index(i2, j2));

@@ -391,13 +391,16 @@ TEST(ClosedMesh, AConesBoundaryIsItsRims) {
     }
 }
 
-// The box (0, 0) superquadric is the one shape whose grid cannot close:
-// its mesh only loses the triangles of no area.
+// The box (0, 0) superquadric's grid collapses onto the box's corners and
+// its axes: its mesh loses the triangles of no area, and what is left, with
+// the poles on the axis, is the box's six faces.
 TEST(ClosedMesh, TheBoxSuperquadricLosesItsTrianglesOfNoArea) {
-    const Mesh box = scenelib::superquadric_mesh(centre, 1, 1, 1, 0, 0, 8, 8);
-    EXPECT_LT(box.triangles.size(), 480u);
-    EXPECT_FALSE(box.triangles.empty());
+    const Mesh box = scenelib::superquadric_mesh(centre, 1, 1.5, 2, 0, 0, 8, 8);
+    EXPECT_EQ(box.triangles.size(), 20u);
     for (const auto& t : box.triangles) EXPECT_GT(doubled_area(box, t), 0.0);
+    EXPECT_TRUE(scenelib::is_closed(box));
+    EXPECT_DOUBLE_EQ(scenelib::enclosed_volume(box), 2 * 3 * 4);
+    EXPECT_DOUBLE_EQ(scenelib::surface_area(box), 2 * (2 * 3 + 3 * 4 + 2 * 4));
 }
 
 // --- Volumes and areas -----------------------------------------------------
