@@ -65,10 +65,11 @@ double enclosed_volume(const Mesh& mesh);
 // the apex's in each step.
 Mesh cone_mesh(const Vec4& base, const Vec4& apex, int mesh_u, int mesh_v);
 // The cube-sphere (center x, y, z, radius w): each of the six faces of a
-// cube cut into mesh_u by mesh_v cells (u across the face, v down it) of
-// two triangles, 12 mesh_u mesh_v in all.  The faces' edges meet point for
-// point when mesh_u equals mesh_v; otherwise the edges' points differ and
-// the mesh is open along them.
+// cube cut into mesh_u by mesh_v cells of two triangles (u across the face
+// by equal angles, v down it), 12 mesh_u mesh_v in all.  Where mesh_u and
+// mesh_v differ, a face's side and its neighbour's have different points;
+// the triangles along the cube's edges are then split at the neighbour's
+// points, so that the sphere closes with a few more triangles.
 Mesh sphere_mesh(const Vec4& sphere, int mesh_u, int mesh_v);
 // 2 mesh_u mesh_v triangles about the axis normal (made unit): mesh_u
 // steps round the tube (from its top over the outer equator) and mesh_v

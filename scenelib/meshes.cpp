@@ -1,5 +1,6 @@
 // The generators of the cone, sphere and torus meshes and of the box's
 // faces, the Mesh builder, and the public mesh functions over them.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -192,18 +193,57 @@ Vec4 lattice_point(int i, int j, int u, int v) {
             static_cast<double>(u) * v, 0.0};
 }
 
+// The cube's edge that two lattice points both lie on, as the axis along
+// it and the signs of the other two coordinates (0 to 11), or -1.  With a
+// single point, the edge it lies inside of (-1 at a cube corner).
+int cube_edge(const Vec4& key, const Vec4& other, double extent) {
+    const double c[3] = {key.x, key.y, key.z};
+    const double d[3] = {other.x, other.y, other.z};
+    int along = -1, on = 0, signs = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(c[a]) == extent && c[a] == d[a]) {
+            signs = signs * 2 + (c[a] > 0.0 ? 1 : 0);
+            ++on;
+        } else {
+            along = a;
+        }
+    }
+    return on == 2 ? along * 4 + signs : -1;
+}
+
+double along_edge(const Vec4& key, int edge) {
+    const double c[3] = {key.x, key.y, key.z};
+    return c[edge / 4];
+}
+
 // Where faces meet, a point is the one its first face made: the faces
 // meet on shared corners, and a corner has one normal, so the sphere is
-// closed by index.  The interior of a face is its own.
+// closed by index.  The interior of a face is its own.  When mesh_u and
+// mesh_v differ, a face's side and its neighbour's have points the other
+// lacks; each triangle along a cube edge is then split at the neighbour's
+// points between its two corners there, so that both sides have all of
+// them.
 Mesh sphere_grid_mesh(const Vec4& sphere, CubeFaceGrid& grid, int u, int v) {
     const auto columns = static_cast<std::size_t>(u) + 1, rows = static_cast<std::size_t>(v) + 1;
     std::vector<Vec4> lattice(columns * rows);
     for (int i = 0; i <= u; ++i)
         for (int j = 0; j <= v; ++j) lattice[i * rows + j] = lattice_point(i, j, u, v);
+    const double extent = static_cast<double>(u) * v;
     std::vector<std::uint32_t> face_index(columns * rows);
     std::map<std::array<double, 3>, std::uint32_t> edge_points;
+    // The points inside each cube edge, by their place along it, and each
+    // corner's lattice point (the ones inside a face are never asked for).
+    std::vector<std::map<double, std::uint32_t>> on_edge(12);
+    std::vector<Vec4> key_of;
+    const bool stitched = u != v;
+    std::vector<std::array<std::uint32_t, 3>> pending;
     const std::size_t cells = static_cast<std::size_t>(u) * static_cast<std::size_t>(v);
     GridMesh mesh(cells * 6 + 2, cells * 12);
+    const auto add = [&](const Vec4& n, const Vec4& key) {
+        const std::uint32_t index = mesh.corner(sphere_position(sphere, n), sphere_normal(n));
+        if (stitched) key_of.push_back(key);
+        return index;
+    };
     sphere_walk(
         grid, u, v,
         [&](int f) {
@@ -214,23 +254,79 @@ Mesh sphere_grid_mesh(const Vec4& sphere, CubeFaceGrid& grid, int u, int v) {
                     const Vec4& n = grid.points[i][j];
                     std::uint32_t& index = face_index[i * rows + j];
                     if (i > 0 && i < u && j > 0 && j < v) {
-                        index = mesh.corner(sphere_position(sphere, n), sphere_normal(n));
+                        index = add(n, key);
                         continue;
                     }
                     const auto found = edge_points.find({key.x, key.y, key.z});
                     if (found != edge_points.end()) {
                         index = found->second;
-                    } else {
-                        index = mesh.corner(sphere_position(sphere, n), sphere_normal(n));
-                        edge_points.emplace(std::array<double, 3>{key.x, key.y, key.z}, index);
+                        continue;
                     }
+                    index = add(n, key);
+                    edge_points.emplace(std::array<double, 3>{key.x, key.y, key.z}, index);
+                    const int edge = cube_edge(key, key, extent);
+                    if (edge >= 0) on_edge[edge].emplace(along_edge(key, edge), index);
                 }
             }
         },
         [&](int i0, int j0, int i1, int j1, int i2, int j2) {
-            mesh.triangle(face_index[i0 * rows + j0], face_index[i1 * rows + j1],
-                          face_index[i2 * rows + j2]);
+            const std::array<std::uint32_t, 3> t = {
+                face_index[i0 * rows + j0], face_index[i1 * rows + j1], face_index[i2 * rows + j2]};
+            if (stitched)
+                pending.push_back(t);
+            else
+                mesh.triangle(t[0], t[1], t[2]);
         });
+    // The points strictly between corners a and b on the cube edge both
+    // lie inside, in order from a to b.
+    const auto between = [&](std::uint32_t a, std::uint32_t b) {
+        std::vector<std::uint32_t> inner;
+        const int edge = cube_edge(key_of[a], key_of[b], extent);
+        if (edge < 0) return inner;
+        const double from = along_edge(key_of[a], edge), to = along_edge(key_of[b], edge);
+        const auto& points = on_edge[edge];
+        for (auto p = points.upper_bound(std::min(from, to));
+             p != points.end() && p->first < std::max(from, to); ++p)
+            inner.push_back(p->second);
+        if (from > to) std::reverse(inner.begin(), inner.end());
+        return inner;
+    };
+    for (const auto& t : pending) {
+        std::vector<std::uint32_t> split[3];
+        int count = 0;
+        for (int k = 0; k < 3; ++k) {
+            split[k] = between(t[k], t[(k + 1) % 3]);
+            if (!split[k].empty()) ++count;
+        }
+        if (count == 0) {
+            mesh.triangle(t[0], t[1], t[2]);
+            continue;
+        }
+        // Turned so that the split side (or the first of the two, which
+        // meet at a corner) runs from x to s, and y is the corner after s;
+        // no triangle of a face's grid has a side on each of three edges.
+        int k = 0;
+        while (split[k].empty() || (count == 2 && split[(k + 1) % 3].empty())) ++k;
+        const std::uint32_t x = t[k], s = t[(k + 1) % 3], y = t[(k + 2) % 3];
+        const std::vector<std::uint32_t>& a = split[k];
+        // From y across the first side, x a... s.
+        std::uint32_t last = x;
+        for (const std::uint32_t p : a) {
+            mesh.triangle(y, last, p);
+            last = p;
+        }
+        if (count == 1) {
+            mesh.triangle(y, last, s);
+            continue;
+        }
+        // From the first side's last point across the second, s b... y.
+        std::uint32_t previous = s;
+        for (const std::uint32_t p : split[(k + 1) % 3]) {
+            mesh.triangle(last, previous, p);
+            previous = p;
+        }
+        mesh.triangle(last, previous, y);
+    }
     return mesh.take();
 }
 

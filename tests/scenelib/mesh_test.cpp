@@ -328,9 +328,12 @@ std::vector<ClosedCase> closed_cases() {
                  scenelib::superquadric_mesh(centre, 1, 1.5, 2, e.lat, e.lon, u, v), 2, e.smooth});
         }
     }
-    for (const int n : {1, 2, 4, 7})
-        cases.push_back(
-            {"sphere at " + std::to_string(n), scenelib::sphere_mesh(ball, n, n), 2, true});
+    // With u and v apart the faces' edges are stitched at each other's points.
+    for (const auto& [u, v] :
+         {std::pair{1, 1}, {2, 2}, {4, 4}, {7, 7}, {1, 2}, {3, 5}, {4, 1}, {7, 12}}) {
+        cases.push_back({"sphere at " + std::to_string(u) + " by " + std::to_string(v),
+                         scenelib::sphere_mesh(ball, u, v), 2, true});
+    }
     for (const auto& [u, v] : {std::pair{3, 3}, {4, 4}, {8, 5}, {5, 12}}) {
         const std::string at = " at " + std::to_string(u) + " by " + std::to_string(v);
         cases.push_back(

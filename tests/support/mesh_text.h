@@ -156,11 +156,11 @@ inline std::vector<PrintedTriangle> as_printed(std::vector<PrintedTriangle> tria
 
 // The triangles as the NFF text prints them, then as the Mesh of the same
 // call holds them: a property of the surface holds for both.  The Mesh
-// leaves out the text's triangles of no area, so it may have fewer.
+// leaves out the text's triangles of no area, and splits the sphere's along
+// its faces' edges where mesh_u and mesh_v differ, so the counts may differ.
 inline std::vector<PrintedTriangle> text_and_mesh(std::vector<PrintedTriangle> printed,
                                                   const scenelib::Mesh& mesh) {
     const std::vector<PrintedTriangle> exact = mesh_triangles(mesh);
-    EXPECT_LE(exact.size(), printed.size());
     EXPECT_FALSE(exact.empty());
     printed.insert(printed.end(), exact.begin(), exact.end());
     return printed;

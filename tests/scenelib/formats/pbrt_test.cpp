@@ -658,7 +658,8 @@ TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
          cone_mesh(tube_base, tube_top), 12,
          [&] { return scenelib::cone_mesh(tube_base, tube_top, 3, 2); }},
         {"a sphere asked for as a mesh", [&] { scenelib::write_sphere(&ball, 1); },
-         [&] { scenelib::write_sphere_mesh(&ball); }, 72,
+         // 72 triangles, and 18 more where the faces' 3 and 2 points meet.
+         [&] { scenelib::write_sphere_mesh(&ball); }, 90,
          [&] { return scenelib::sphere_mesh(ball, 3, 2); }},
         {"a torus",
          [&] {

@@ -494,7 +494,8 @@ TEST(X3d, MeshesAreTriangleSetsThatKeepTheirOrder) {
         std::size_t patches;
         std::function<scenelib::Mesh()> mesh;
     } cases[] = {
-        {"sphere", [&] { scenelib::write_sphere(&sphere, 1); }, 12 * 3 * 4,
+        // 144 triangles, and 30 more where the faces' 3 and 4 points meet.
+        {"sphere", [&] { scenelib::write_sphere(&sphere, 1); }, 12 * 3 * 4 + 30,
          [&] { return scenelib::sphere_mesh(sphere, 3, 4); }},
         {"torus",
          [&] {
