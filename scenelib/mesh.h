@@ -54,15 +54,16 @@ double enclosed_volume(const Mesh& mesh);
 // at a tip or an edge (a cone's apex, the poles of a superquadric whose
 // latitude exponent is 2 or more) the corners keep their own normals and
 // the mesh is closed by position (is_closed).  No triangle has no area:
-// the writer's degenerate patches are left out, so the counts below are
-// at most the writer's.  Away from the seams and poles the corners are the
+// the writer's degenerate patches are left out, so a Mesh has at most the
+// counts below, the writer's (a sphere whose mesh_u and mesh_v differ has
+// a few more).  Away from the seams and poles the corners are the
 // writer's own numbers.
 //
 // The cone from base to apex (each x, y, z and its radius in w): 4 mesh_u
 // triangles in one open band round the axis, its boundary the two rims (a
 // pointed cone's tip is a point); normals straight away from the axis;
-// mesh_v is not used.  Its u goes round the axis, from the base's rim to
-// the apex's in each step.
+// mesh_v is not used.  The band goes round the axis in 2 mesh_u steps,
+// each a quad from the base's rim to the apex's.
 Mesh cone_mesh(const Vec4& base, const Vec4& apex, int mesh_u, int mesh_v);
 // The cube-sphere (center x, y, z, radius w): each of the six faces of a
 // cube cut into mesh_u by mesh_v cells of two triangles (u across the face
@@ -81,9 +82,9 @@ Mesh torus_mesh(const Vec4& center, const Vec4& normal, double major_radius, dou
 // the south pole to the north (the latitude), 4 mesh_u (8 mesh_v - 2)
 // triangles.  Exponents of 0 are the exception: at (0, 0) the grid
 // collapses onto the box's corners and its axes (15 points at (4, 4)), and
-// the mesh only leaves out the triangles of no area; what is left is the
-// box (closed by position) from a resolution of 2 on, with far fewer
-// triangles than the count above.
+// the mesh only leaves out the triangles of no area.  What is left is
+// closed by position, and from a resolution of 2 on it is the box itself,
+// in far fewer triangles than the count above.
 Mesh superquadric_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
                        double lat_exponent, double lon_exponent, int mesh_u, int mesh_v);
 
