@@ -100,5 +100,5 @@ if(NOT PKG_CONFIG)
   message(FATAL_ERROR "the install test needs pkg-config (Debian package pkg-config)")
 endif()
 run_step(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/lib/pkgconfig sh -c
-  "${CXX_COMPILER} ${CONSUMER_FLAGS} -o '${WORK_DIR}/consumer-pc' '${SOURCE_DIR}/consumer.cpp' $(${PKG_CONFIG} --cflags --libs scenelib)")
+  "${CXX_COMPILER} -std=c++17 ${CONSUMER_FLAGS} -o '${WORK_DIR}/consumer-pc' '${SOURCE_DIR}/consumer.cpp' $(${PKG_CONFIG} --cflags --libs scenelib)")
 expect_consumer_output(LD_LIBRARY_PATH=${prefix}/lib ${WORK_DIR}/consumer-pc)
