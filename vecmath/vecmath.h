@@ -102,6 +102,15 @@ void vec_quarter_turn(Vec4* v, int a, int b);
 // the callers choose w >= 0 and normalise as their formats need.
 void rotation_quaternion(const double (&r)[3][3], double q[4]);
 
+// The change from the library's coordinates, left-handed as POV-Ray's, to
+// a right-handed file's whose up is +Y (up_axis 1) or +Z (up_axis 2): the
+// mirror z -> -z of every point and direction, then the shortest turn of
+// the mirrored up (of any length) onto that axis, half a turn about x where
+// it points the other way.  A null up or one of length zero: the mirror
+// alone.  Its determinant is -1, so a triangle taken through it faces the
+// same side only with two of its corners exchanged.
+void mat_right_handed(Mat4* m, const Vec4* up, int up_axis);
+
 // One normally distributed number (mean 0, deviation 1) from seed: a small
 // congruential generator with the polar method.  Equal seeds give equal
 // results; no state survives the call.
