@@ -13,10 +13,18 @@
 // shades flat.  The store leaves out a triangle whose corners span no
 // area, of which the validator would report one of equal corners.
 //
-// nodes[0] turns the camera's up onto glTF's +Y, so that viewers, which
-// orbit about +Y, show the scene upright; the camera, the lights and the
-// meshes are its children, given in the caller's coordinates.  docs/glb.md
-// says how surfaces, lights and the camera are mapped.
+// glTF is right-handed and the library's coordinates are left-handed, as
+// POV-Ray's.  nodes[0], the root of the lights and the meshes, states the
+// change in its matrix (vecmath::mat_right_handed): the mirror z -> -z, then
+// the turn of the mirrored up of the last viewpoint onto glTF's +Y, so that
+// viewers, which orbit about +Y, show the scene upright.  Below it
+// everything is in the caller's coordinates and the triangles in the
+// caller's order: the root's negative determinant tells readers that its
+// triangles' front is the side from which they run clockwise, which is the
+// side from which the caller's run counterclockwise.  The camera is a node
+// of its own beside the root, placed in glTF's frame, as a camera's
+// transform must not mirror.  docs/glb.md says how surfaces, lights and the
+// camera are mapped.
 #include "scenelib/formats/glb.h"
 
 #include <cmath>
@@ -73,8 +81,6 @@ struct View {
     float translation[3];
     double rotation[4];  // x, y, z, w
     double yfov, aspect, znear;
-    // The caller's up: what the root node turns onto +Y.
-    Vec4 up;
 };
 
 [[noreturn]] void out_of_memory(Output& out) {
@@ -135,10 +141,11 @@ void rotation_quaternion(const double (&R)[3][3], double (&q)[4]) {
     q[3] = sign * w / length + 0.0;
 }
 
-// The camera looks down its node's -z with +y up: the rotation whose
-// columns are right, up and back.  An up along the line of sight (or of
-// length zero) gives no right; +y, or +z when looking along y, stands in
-// for it then.  An eye on the point it looks at keeps glTF's default view.
+// The camera c, given in glTF's frame, looks down its node's -z with +y
+// up: the rotation whose columns are right, up and back.  An up along the
+// line of sight (or of length zero) gives no right; +y, or +z when looking
+// along y, stands in for it then.  An eye on the point it looks at keeps
+// glTF's default view.
 View camera_view(const Camera& c) {
     View v{};
     put_floats(v.translation, c.from);
@@ -150,11 +157,10 @@ View camera_view(const Camera& c) {
     v.aspect = c.aspect;
     v.znear = c.hither;
     Vec4 up = c.up;
-    const bool has_up = vec_normalize(&up) > 0.0;
+    vec_normalize(&up);
     Vec4 f = vec_difference(c.at, c.from);
     if (vec_normalize(&f) == 0.0) {
         v.rotation[3] = 1.0;
-        v.up = has_up ? up : direction(0.0, 1.0, 0.0);
         return v;
     }
     Vec4 r = vec_cross(f, up);
@@ -166,7 +172,6 @@ View camera_view(const Camera& c) {
     const Vec4 u = vec_cross(r, f);
     const double R[3][3] = {{r.x, u.x, -f.x}, {r.y, u.y, -f.y}, {r.z, u.z, -f.z}};
     rotation_quaternion(R, v.rotation);
-    v.up = has_up ? up : u;
     return v;
 }
 
@@ -247,17 +252,10 @@ void material_json(JsonWriter& j, const Material& m) {
     j.end_object();
 }
 
-// The shortest turn of up onto +y; half a turn about x for -y.  False
-// where up is +y already, and no turn is written.
-bool root_rotation(const Vec4& up, double (&rotation)[4]) {
-    double q[4] = {-up.z, 0.0, up.x, 1.0 + up.y};
-    if (up.y < -1.0 + 1e-12) {
-        q[0] = 1.0;
-        q[1] = q[2] = q[3] = 0.0;
-    }
-    const double length = std::sqrt((q[0] * q[0] + q[1] * q[1]) + (q[2] * q[2] + q[3] * q[3]));
-    for (int k = 0; k < 4; ++k) rotation[k] = q[k] / length;
-    return !(q[0] == 0.0 && q[2] == 0.0);
+Mat4 mirror_only() {
+    Mat4 m;
+    vecmath::mat_right_handed(&m, nullptr, 1);
+    return m;
 }
 
 // glTF's codes of the accessors' components: 32-bit floats and unsigned
@@ -284,7 +282,7 @@ public:
     static constexpr FormatDescription description{
         SceneFormat::glb,
         "glb",
-        {".glb", Handedness::right, Encoding::binary},
+        {".glb", Handedness::right_converted, Encoding::binary},
         native::polygon | native::patch | native::mesh | native::named_surfaces,
         nullptr};
 
@@ -300,7 +298,18 @@ public:
             out.fail("glb: the viewpoint's aspect %g is not positive\n", c.aspect);
         if (!(static_cast<float>(c.hither) > 0.0f))
             out.fail("glb: hither %g is not positive, as glTF's near plane must be\n", c.hither);
-        view_ = camera_view(c);
+        // The caller's up, mirrored, is glTF's +Y.
+        Mat4 frame;
+        vecmath::mat_right_handed(&frame, &c.up, 1);
+        Camera in_frame = c;
+        in_frame.from = vec_transformed(c.from, frame);
+        in_frame.at = vec_transformed(c.at, frame);
+        in_frame.up = vec_transformed(direction(c.up.x, c.up.y, c.up.z), frame);
+        // Turned, an eye near the largest float may pass it.
+        if (!finite_point(in_frame.from))
+            out.fail("glb: the viewpoint's from is beyond a 32-bit float in glTF's frame\n");
+        view_ = camera_view(in_frame);
+        frame_ = frame;
         has_view_ = true;
     }
     // glTF's point lights fall off with the square of the distance, the
@@ -497,12 +506,15 @@ private:
     }
 
     std::string scene_json() const;
-    void nodes_json(JsonWriter& j) const;
+    void nodes_json(JsonWriter& j, bool has_root) const;
     void meshes_json(JsonWriter& j) const;
 
     std::uint64_t limit_ = glb_file_limit();
     bool has_view_ = false;
     View view_{};
+    // The root's change from the caller's coordinates to glTF's: the
+    // mirror alone until a viewpoint gives the scene an up.
+    Mat4 frame_ = mirror_only();
     bool has_background_ = false;
     float background_[3] = {0.0f, 0.0f, 0.0f};
     std::vector<PointLight> lights_;
@@ -555,13 +567,14 @@ std::string Glb::scene_json() const {
         j.end_object();
     }
 
-    const bool has_children = has_view_ || !lights_.empty() || !store_.parts().empty();
+    const bool has_root = !lights_.empty() || !store_.parts().empty();
     j.integer_property("scene", 0);
     j.array_property("scenes");
     j.begin_object();
-    if (has_children) {
+    if (has_root || has_view_) {
         j.array_property("nodes");
-        j.integer(0);
+        if (has_root) j.integer(0);
+        if (has_view_) j.integer(has_root ? 1 : 0);
         j.end_array();
     }
     if (has_background_) {
@@ -571,7 +584,7 @@ std::string Glb::scene_json() const {
     }
     j.end_object();
     j.end_array();
-    if (has_children) nodes_json(j);
+    if (has_root || has_view_) nodes_json(j, has_root);
     if (has_view_) {
         j.array_property("cameras");
         j.begin_object();
@@ -594,22 +607,25 @@ std::string Glb::scene_json() const {
     return j.take();
 }
 
-// nodes[0] is the root; its children the camera, the lights and the
-// meshes, in that order.
-void Glb::nodes_json(JsonWriter& j) const {
-    const std::size_t children = (has_view_ ? 1 : 0) + lights_.size() + store_.parts().size();
+// The root (where the scene has lights or meshes), the camera, then the
+// root's children: the lights and the meshes, in that order.
+void Glb::nodes_json(JsonWriter& j, bool has_root) const {
     j.array_property("nodes");
-    j.begin_object();
-    j.array_property("children");
-    for (std::size_t k = 1; k <= children; ++k) j.integer(k);
-    j.end_array();
-    double rotation[4];
-    if (has_view_ && root_rotation(view_.up, rotation)) {
-        j.array_property("rotation");
-        for (const double q : rotation) j.number(q);
+    if (has_root) {
+        const std::size_t first = has_view_ ? 2 : 1;
+        const std::size_t children = lights_.size() + store_.parts().size();
+        j.begin_object();
+        j.array_property("children");
+        for (std::size_t k = first; k < first + children; ++k) j.integer(k);
         j.end_array();
+        // glTF's matrix is column-major and acts on columns, the library's
+        // on rows: the same sixteen numbers in the order of its rows.
+        j.array_property("matrix");
+        for (const auto& row : frame_.m)
+            for (const double element : row) j.number(element);
+        j.end_array();
+        j.end_object();
     }
-    j.end_object();
     if (has_view_) {
         j.begin_object();
         j.integer_property("camera", 0);

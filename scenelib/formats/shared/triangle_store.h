@@ -12,8 +12,8 @@
 // stored, so the library's meshes keep about one corner for two triangles.
 // A triangle whose stored corners span no area (two equal corners, or
 // three on a line) is left out: viewers draw nothing of it.  Every
-// triangle is turned to run counterclockwise seen from the side its
-// normals point to.
+// triangle keeps the order of its corners as given: which side its
+// normals point to is the caller's business.
 #pragma once
 
 #include <cstdint>

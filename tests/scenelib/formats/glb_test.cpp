@@ -17,6 +17,7 @@
 
 #include "scenelib/formats/format.h"
 #include "scenelib/output.h"
+#include "support/facing.h"
 #include "support/glb_file.h"
 #include "support/scene_capture.h"
 
@@ -31,26 +32,9 @@ using scenelib::Vec4;
 using scenetest::GlbFile;
 using scenetest::GlbPrimitive;
 using scenetest::read_glb;
+using scenetest::Scene;
+using scenetest::written;
 using scenetest::Xyz;
-
-using Scene = std::function<void(SceneWriter&)>;
-
-// What one writer on a stream in memory writes for the calls and its
-// finish().
-std::string written(SceneFormat format, const Scene& calls) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
-    {
-        SceneWriter writer(stream, format);
-        calls(writer);
-        writer.finish();
-    }
-    std::fclose(stream);
-    std::string bytes(buffer, size);
-    std::free(buffer);
-    return bytes;
-}
 
 GlbFile glb(const Scene& calls) {
     GlbFile file = read_glb(written(SceneFormat::glb, calls));
@@ -124,10 +108,10 @@ TEST(GlbJson, ATinySceneIsThisText) {
         "\"extensionsUsed\":[\"KHR_lights_punctual\",\"KHR_materials_specular\"],"
         "\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[{\"type\":\"point\","
         "\"intensity\":50.265484}]}},"
-        "\"scene\":0,\"scenes\":[{\"nodes\":[0],\"extras\":{\"background\":"
+        "\"scene\":0,\"scenes\":[{\"nodes\":[0,1],\"extras\":{\"background\":"
         "[0.21404114,0.05087609,1]}}],"
-        "\"nodes\":[{\"children\":[1,2,3],\"rotation\":[-0.70710677,0,0,0.70710677]},"
-        "{\"camera\":0,\"translation\":[0,-5,0],\"rotation\":[0.70710677,0,0,0.70710677]},"
+        "\"nodes\":[{\"children\":[2,3],\"matrix\":[1,0,0,0,0,0,1,0,0,1,0,0,0,0,0,1]},"
+        "{\"camera\":0,\"translation\":[0,0,-5],\"rotation\":[0,1,0,0]},"
         "{\"translation\":[0,0,4],\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}},"
         "{\"mesh\":0}],"
         "\"cameras\":[{\"type\":\"perspective\",\"perspective\":{\"yfov\":1.0471976,"
@@ -180,6 +164,55 @@ void expect_near(const Vec4& got, const Vec4& expected, const char* what) {
     EXPECT_NEAR(got.z, expected.z, 2e-6) << what;
 }
 
+// A node's matrix as a reader takes it: column-major, acting on columns.
+struct NodeMatrix {
+    double m[4][4];  // m[row][column]
+
+    // m p for a point (w = 1) or a direction (w = 0).
+    Vec4 times(const Vec4& p) const {
+        double out[3];
+        for (int r = 0; r < 3; ++r) out[r] = m[r][0] * p.x + m[r][1] * p.y + m[r][2] * p.z;
+        return Vec4{out[0] + m[0][3] * p.w, out[1] + m[1][3] * p.w, out[2] + m[2][3] * p.w, p.w};
+    }
+    // The inverse of a rotation or a mirror: its transpose.
+    Vec4 back(const Vec4& d) const {
+        return Vec4{m[0][0] * d.x + m[1][0] * d.y + m[2][0] * d.z,
+                    m[0][1] * d.x + m[1][1] * d.y + m[2][1] * d.z,
+                    m[0][2] * d.x + m[1][2] * d.y + m[2][2] * d.z, d.w};
+    }
+    double determinant() const {
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    }
+};
+
+NodeMatrix matrix_of(const json& node) {
+    NodeMatrix n{};
+    const std::vector<double> values = node.at("matrix").get<std::vector<double>>();
+    EXPECT_EQ(values.size(), 16u);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) n.m[r][c] = values.at(4 * c + r);
+    return n;
+}
+
+// The root mirrors and turns, and nothing else: its matrix is orthonormal
+// with determinant -1, and moves nothing.
+void expect_mirror(const NodeMatrix& root) {
+    EXPECT_NEAR(root.determinant(), -1.0, 1e-6);
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            const double product = root.m[0][a] * root.m[0][b] + root.m[1][a] * root.m[1][b] +
+                                   root.m[2][a] * root.m[2][b];
+            EXPECT_NEAR(product, a == b ? 1.0 : 0.0, 1e-6) << a << ", " << b;
+        }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(root.m[k][3], 0.0);
+        EXPECT_EQ(root.m[3][k], 0.0);
+    }
+    EXPECT_EQ(root.m[3][3], 1.0);
+}
+
 struct View {
     const char* why;
     Vec4 from, at, up;
@@ -190,9 +223,11 @@ void PrintTo(const View& v, std::ostream* out) { *out << v.why; }
 
 class GlbCamera : public ::testing::TestWithParam<View> {};
 
-// The camera node's -z is the line of sight and its +y the picture's up,
-// both in the caller's coordinates; the root turns the caller's up onto +y
-// and carries the camera along.
+// The root, the parent of the scene's light, mirrors the caller's
+// coordinates into glTF's frame and turns the caller's up onto +y.  The
+// camera is a node beside it, a rotation in glTF's frame: its -z is the
+// line of sight and its +y the picture's up, both taken through the root's
+// matrix from the caller's coordinates.
 TEST_P(GlbCamera, LooksAlongTheViewWithThePicturesUpAndTheRootTurnsUpOntoY) {
     const View& v = GetParam();
     // A writer object refuses the degenerate views (checks_test); the
@@ -201,29 +236,37 @@ TEST_P(GlbCamera, LooksAlongTheViewWithThePicturesUpAndTheRootTurnsUpOntoY) {
     scenelib::set_output_format(SceneFormat::glb);
     Vec4 up = v.up;
     scenelib::write_viewpoint(&v.from, &v.at, &up, 45, 1, 0.5, 8, 8);
+    const Light light{0, 0, 0, 1};
+    scenelib::write_light(&light);
     scenelib::write_end();
     scenelib::set_output_format(SceneFormat::povray1);
     const GlbFile file = read_glb(capture.take());
     ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.json.at("scenes").at(0).at("nodes"), json::array({0, 1}));
     const json& nodes = file.json.at("nodes");
-    ASSERT_EQ(nodes.size(), 2u);
-    EXPECT_EQ(nodes.at(0).at("children"), json::array({1}));
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes.at(0).at("children"), json::array({2}));
+    const NodeMatrix root = matrix_of(nodes.at(0));
+    expect_mirror(root);
     const json& camera = nodes.at(1);
     EXPECT_EQ(camera.at("camera"), 0);
-    EXPECT_EQ(camera.at("translation").get<Xyz>(),
-              (Xyz{float(v.from.x), float(v.from.y), float(v.from.z)}));
-    const Quaternion root = quaternion(nodes.at(0)), own = quaternion(camera);
-    for (const Quaternion& q : {root, own})
-        EXPECT_NEAR(((q[0] * q[0] + q[1] * q[1]) + q[2] * q[2]) + q[3] * q[3], 1.0, 1e-6);
+    EXPECT_FALSE(camera.contains("children"));
+    const Vec4 eye = root.times(v.from);
+    const Xyz translation = camera.at("translation").get<Xyz>();
+    expect_near({translation[0], translation[1], translation[2], 1}, eye, "the eye");
+    const Quaternion own = quaternion(camera);
+    EXPECT_NEAR(((own[0] * own[0] + own[1] * own[1]) + own[2] * own[2]) + own[3] * own[3], 1.0,
+                1e-6);
     EXPECT_GE(own[3], 0.0);
 
     Vec4 line_of_sight = vecmath::vec_difference(v.at, v.from);
-    if (scenelib::vec_normalize(&line_of_sight) == 0.0) line_of_sight = {0, 0, -1, 0};
-    expect_near(rotated(own, {0, 0, -1, 0}), line_of_sight, "line of sight");
-    expect_near(rotated(own, {0, 1, 0, 0}), v.picture_up, "picture's up");
-    const Vec4 caller_up =
-        unit(v.up).x == 0 && unit(v.up).y == 0 && unit(v.up).z == 0 ? v.picture_up : unit(v.up);
-    expect_near(rotated(root, caller_up), {0, 1, 0, 0}, "the root turns up onto +y");
+    if (scenelib::vec_normalize(&line_of_sight) == 0.0) line_of_sight = root.back({0, 0, -1, 0});
+    expect_near(rotated(own, {0, 0, -1, 0}), root.times(line_of_sight), "line of sight");
+    expect_near(rotated(own, {0, 1, 0, 0}), root.times(v.picture_up), "picture's up");
+    if (unit(v.up).x != 0 || unit(v.up).y != 0 || unit(v.up).z != 0)
+        expect_near(root.times(unit(v.up)), {0, 1, 0, 0}, "the root turns up onto +y");
+    else
+        expect_near(root.times({0, 0, 1, 0}), {0, 0, -1, 0}, "no up: the mirror alone");
 }
 
 const double s = std::sqrt(0.5);
@@ -234,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         View{"up_z_looking_along_y", {0, -5, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 0}, {0, 0, 1, 0}},
         // up is made perpendicular to the line of sight.
         View{"looking_down_at_45_degrees", {0, -5, 5, 1}, {0, 0, 0, 1}, {0, 0, 3, 0}, {0, s, s, 0}},
-        View{"up_y_needs_no_root_turn", {1, 2, 10, 1}, {1, 2, 0, 1}, {0, 1, 0, 0}, {0, 1, 0, 0}},
+        View{"up_y_needs_only_the_mirror", {1, 2, 10, 1}, {1, 2, 0, 1}, {0, 1, 0, 0}, {0, 1, 0, 0}},
         View{"up_minus_y_takes_half_a_turn",
              {0, 0, 10, 1},
              {0, 0, 0, 1},
@@ -242,12 +285,27 @@ INSTANTIATE_TEST_SUITE_P(
              {0, -1, 0, 0}},
         View{"up_x", {0, 0, 0, 1}, {0, 3, 0, 1}, {2, 0, 0, 0}, {1, 0, 0, 0}},
         // Along the line of sight up gives no right: +y stands in, or +z
-        // when looking along y.
+        // when looking along y, in glTF's frame.
         View{"up_along_the_line_of_sight", {0, 0, 0, 1}, {0, 0, 4, 1}, {0, 0, 1, 0}, {0, 1, 0, 0}},
-        View{"no_up_looking_along_y", {0, 0, 0, 1}, {0, 4, 0, 1}, {0, 0, 0, 0}, {0, 0, 1, 0}},
-        // An eye on the point it looks at keeps glTF's default view.
-        View{"eye_on_the_point_looked_at", {1, 2, 3, 1}, {1, 2, 3, 1}, {0, 0, 1, 0}, {0, 1, 0, 0}}),
+        // No up: the mirror alone, and +z of glTF's frame stands in.
+        View{"no_up_looking_along_y", {0, 0, 0, 1}, {0, 4, 0, 1}, {0, 0, 0, 0}, {0, 0, -1, 0}},
+        // An eye on the point it looks at keeps glTF's default view: its
+        // up is +y, the caller's up.
+        View{"eye_on_the_point_looked_at", {1, 2, 3, 1}, {1, 2, 3, 1}, {0, 0, 1, 0}, {0, 0, 1, 0}}),
     [](const auto& info) { return std::string(info.param.why); });
+
+// Without a viewpoint the root mirrors alone; a scene of a camera alone
+// has no root.
+TEST(GlbCamera, TheRootIsThereForTheLightsAndMeshes) {
+    const GlbFile mesh_only = glb([](SceneWriter& w) { w.patch(small_triangle, facing_down_y); });
+    EXPECT_EQ(mesh_only.json.at("scenes").at(0).at("nodes"), json::array({0}));
+    EXPECT_EQ(mesh_only.json.at("nodes").at(0).at("matrix"),
+              json::array({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}));
+    const GlbFile camera_only = glb(camera_on_y);
+    EXPECT_EQ(camera_only.json.at("scenes").at(0).at("nodes"), json::array({0}));
+    ASSERT_EQ(camera_only.json.at("nodes").size(), 1u);
+    EXPECT_EQ(camera_only.json.at("nodes").at(0).at("camera"), 0);
+}
 
 // yfov is the library's angle (across the picture's height) in radians,
 // also for a picture taller than wide.
@@ -282,7 +340,7 @@ TEST(GlbCamera, TheLastViewpointIsTheCamera) {
         w.viewpoint({7, 0, 0, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 50, 2, 0.5, 8, 8);
     });
     EXPECT_EQ(file.json.at("cameras").size(), 1u);
-    EXPECT_EQ(file.json.at("nodes").at(1).at("translation"), json::array({7, 0, 0}));
+    EXPECT_EQ(file.json.at("nodes").at(0).at("translation"), json::array({7, 0, 0}));
     EXPECT_EQ(file.json.at("cameras").at(0).at("perspective").at("aspectRatio"), 2);
 }
 
@@ -673,10 +731,10 @@ TEST(GlbGeometry, ABoxIsSixFlatFaces) {
     EXPECT_EQ(file.json.at("accessors").at(0).at("max"), json::array({1, 2, 3}));
 }
 
-// Normals are made unit (also very long and very short ones),
-// a normal without direction is the triangle's own, and a triangle wound
-// against its normals is turned to face them.
-TEST(GlbGeometry, NormalsAreUnitAndTrianglesFaceThem) {
+// Normals are made unit (also very long and very short ones), a normal
+// without direction is the triangle's own, and a triangle wound against
+// its normals keeps its order.
+TEST(GlbGeometry, NormalsAreUnitAndTrianglesKeepTheirOrder) {
     const GlbFile file = glb([](SceneWriter& w) {
         w.patch(small_triangle, {{0, -2, 0, 0}, {0, -1e90, 0, 0}, {0, 0, 0, 0}});
         w.patch(small_triangle, {{0, -1e-90, 0, 0}, {0, -0.5, 0, 0}, {0, -1, 0, 0}});
@@ -686,7 +744,7 @@ TEST(GlbGeometry, NormalsAreUnitAndTrianglesFaceThem) {
     });
     const GlbPrimitive p = file.primitive(0);
     EXPECT_EQ(p.positions,
-              (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}}));
+              (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}}));
     EXPECT_EQ(p.normals, (std::vector<Xyz>{
                              {0, -1, 0}, {0, -1, 0}, {0, -1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}));
     // The second patch's corners are the first's, made unit alike.
@@ -730,7 +788,7 @@ TEST(GlbGeometry, ARunOfOneSurfaceIsOneMesh) {
 // The format's own mesh statement, which the writer gives whole meshes:
 // every corner stored as given (its normal made unit, or the sum of its
 // triangles' faces where it has no direction), triangles of no area left
-// out, a triangle wound against its normals turned.
+// out, every other in the caller's order.
 TEST(GlbGeometry, AMeshIsItsCornersAndTriangles) {
     scenelib::Mesh mesh;
     mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}};
@@ -761,7 +819,106 @@ TEST(GlbGeometry, AMeshIsItsCornersAndTriangles) {
     // Corner 3's faces: (1, 2, 3) runs clockwise seen from +z.
     EXPECT_EQ(p.normals,
               (std::vector<Xyz>{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, -1}, {0, 0, 1}}));
-    EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, 3, 2}));
+    EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, 2, 3}));
+}
+
+// POSITION's min and max where the first corner stored is itself the
+// strictly largest x and the strictly smallest y, through a patch and
+// through a mesh.
+TEST(GlbGeometry, TheExtremesHoldWhereTheFirstCornerIsOne) {
+    const std::vector<Vec4> corners = {{2, 0, 0, 1}, {1, 1, 0, 1}, {0, 0.5, 1, 1}};
+    scenelib::Mesh mesh;
+    mesh.positions = {{2, 0, 0}, {1, 1, 0}, {0, 0.5, 1}};
+    mesh.normals.assign(3, {0, 0, 1});
+    mesh.triangles = {{0, 1, 2}};
+    const Scene scenes[] = {
+        [&](SceneWriter& w) {
+            w.patch(corners, std::vector<Vec4>(3, Vec4{0, 0, 1, 0}));
+        },
+        [&](SceneWriter& w) { w.mesh(mesh); },
+    };
+    for (const Scene& scene : scenes) {
+        const GlbFile file = glb(scene);
+        const json& accessor = file.json.at("accessors").at(0);
+        EXPECT_EQ(accessor.at("min"), json::array({0, 0, 0}));
+        EXPECT_EQ(accessor.at("max"), json::array({2, 1, 1}));
+    }
+}
+
+// Mesh k's triangles as a reader draws them: through the root's matrix,
+// counterclockwise the front where its determinant is positive and
+// clockwise where negative; taken back into the caller's coordinates.
+std::vector<scenetest::FrontTriangle> glb_fronts(const GlbFile& file, std::size_t k) {
+    const json& nodes = file.json.at("nodes");
+    const json& root = nodes.at(0);
+    EXPECT_EQ(file.json.at("scenes").at(0).at("nodes").at(0), 0);
+    bool child = false;
+    for (const json& c : root.at("children"))
+        child = child || nodes.at(c.get<int>()).value("mesh", -1) == int(k);
+    EXPECT_TRUE(child) << "mesh " << k << " is not the root's";
+    const NodeMatrix frame = matrix_of(root);
+    const double turn = frame.determinant() < 0 ? -1.0 : 1.0;
+    std::vector<scenetest::FrontTriangle> fronts;
+    for (const Triangle& t : glb_triangles(file.primitive(k))) {
+        scenetest::FrontTriangle f;
+        Vec4 world[3];
+        for (int c = 0; c < 3; ++c) {
+            f.corner[c] = Vec4{t.position[c][0], t.position[c][1], t.position[c][2], 1};
+            world[c] = frame.times(f.corner[c]);
+        }
+        const Vec4 front = vecmath::vec_cross(vecmath::vec_difference(world[1], world[0]),
+                                              vecmath::vec_difference(world[2], world[0]));
+        f.front = frame.back(vecmath::vec_scaled(turn, front));
+        fronts.push_back(f);
+    }
+    return fronts;
+}
+
+// The library's meshes are counterclockwise seen from outside: so are they
+// as glb's readers draw them, under a viewpoint that turns the scene, the
+// creased superquadrics included, whose normals disagree with their faces
+// at the creases.
+TEST(GlbGeometry, EveryLibraryMeshFacesOutward) {
+    for (const scenetest::ClosedShape& shape : scenetest::closed_shapes()) {
+        SCOPED_TRACE(shape.what);
+        const GlbFile file = glb([&shape](SceneWriter& w) {
+            w.viewpoint({0, -5, 1, 1}, {0, 0, 0, 1}, {0.3, 0.2, 1, 0}, 45, 1, 0.1, 8, 8);
+            shape.write(w);
+        });
+        const std::vector<scenetest::FrontTriangle> fronts = glb_fronts(file, 0);
+        EXPECT_GT(fronts.size(), 20u);
+        EXPECT_EQ(scenetest::facing_inside(shape, fronts), "");
+    }
+}
+
+// A triangle that runs clockwise seen from +z, with normals +z that say
+// otherwise: its front faces -z as the reader draws it, whichever statement
+// writes it.
+TEST(GlbGeometry, ACallersClockwiseTriangleStaysClockwise) {
+    const std::vector<Vec4> corners = {{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}};
+    const std::vector<Vec4> normals(3, Vec4{0, 0, 1, 0});
+    scenelib::Mesh mesh;
+    mesh.positions = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    mesh.normals.assign(3, {0, 0, 1});
+    mesh.triangles = {{0, 1, 2}};
+    const struct {
+        const char* what;
+        Scene write;
+    } cases[] = {
+        {"patch", [&](SceneWriter& w) { w.patch(corners, normals); }},
+        {"polygon", [&](SceneWriter& w) { w.polygon(corners); }},
+        {"mesh", [&](SceneWriter& w) { w.mesh(mesh); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto fronts = glb_fronts(glb([&c](SceneWriter& w) {
+                                           camera_on_y(w);
+                                           c.write(w);
+                                       }),
+                                       0);
+        ASSERT_EQ(fronts.size(), 1u);
+        expect_near(fronts[0].front, {0, 0, -1, 0}, "the front");
+    }
 }
 
 // ---- refusals ----------------------------------------------------------------
@@ -861,6 +1018,12 @@ INSTANTIATE_TEST_SUITE_P(
                     w.surface({1, 1, 1, 0}, 0, 1, 0, 0, 0, 0.5, 1e50);
                 },
                 "glb: the surface's ior 1e+50 is not finite as a 32-bit float"},
+        // Turned upright, x and y of the eye would pass the largest float.
+        Refused{"viewpoint_beyond_a_float_in_gltfs_frame",
+                [](SceneWriter& w) {
+                    w.viewpoint({3e38, -3e38, 0, 1}, {0, 0, 0, 1}, {1, 1, 0, 0}, 45, 1, 0.1, 8, 8);
+                },
+                "glb: the viewpoint's from is beyond a 32-bit float in glTF's frame"},
         Refused{"viewpoint_up_beyond_a_float",
                 [](SceneWriter& w) {
                     w.viewpoint({0, 0, 5, 1}, {0, 0, 0, 1}, {0, 1e39, 0, 0}, 45, 1, 0.1, 8, 8);
