@@ -14,16 +14,16 @@
 // area, of which the validator would report one of equal corners.
 //
 // glTF is right-handed and the library's coordinates are left-handed, as
-// POV-Ray's.  nodes[0], the root of the lights and the meshes, states the
-// change in its matrix (vecmath::mat_right_handed): the mirror z -> -z, then
-// the turn of the mirrored up of the last viewpoint onto glTF's +Y, so that
-// viewers, which orbit about +Y, show the scene upright.  Below it
-// everything is in the caller's coordinates and the triangles in the
-// caller's order: the root's negative determinant tells readers that its
-// triangles' front is the side from which they run clockwise, which is the
-// side from which the caller's run counterclockwise.  The camera is a node
-// of its own beside the root, placed in glTF's frame, as a camera's
-// transform must not mirror.  docs/glb.md says how surfaces, lights and the
+// POV-Ray's: every point and direction is kept mirrored, z -> -z, and every
+// triangle with its last two corners exchanged, so that readers show
+// POV-Ray's picture and the front of each triangle is the side from which
+// the caller's corners run counterclockwise.  The mirror is in the data,
+// not in a node: not every viewer turns the winding under a transform of
+// negative determinant (F3D does not), and the camera's transform must not
+// mirror.  nodes[0] then turns the mirrored up of the last viewpoint onto
+// glTF's +Y (the turn of vecmath::mat_right_handed), so that viewers, which
+// orbit about +Y, show the scene upright; the camera, the lights and the
+// meshes are its children.  docs/glb.md says how surfaces, lights and the
 // camera are mapped.
 #include "scenelib/formats/glb.h"
 
@@ -126,6 +126,9 @@ float linear_colour(double value) {
 
 Vec4 direction(double x, double y, double z) { return Vec4{x, y, z, 0.0}; }
 
+// A point or direction in glTF's frame: mirrored in z (+ 0.0 keeps no -0).
+Vec4 mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z + 0.0, v.w}; }
+
 // ---- The camera ------------------------------------------------------------
 
 // The unit quaternion (x, y, z, w; w >= 0) of the rotation matrix R.
@@ -141,11 +144,11 @@ void rotation_quaternion(const double (&R)[3][3], double (&q)[4]) {
     q[3] = sign * w / length + 0.0;
 }
 
-// The camera c, given in glTF's frame, looks down its node's -z with +y
-// up: the rotation whose columns are right, up and back.  An up along the
-// line of sight (or of length zero) gives no right; +y, or +z when looking
-// along y, stands in for it then.  An eye on the point it looks at keeps
-// glTF's default view.
+// The camera c, mirrored into glTF's frame, looks down its node's -z with
+// +y up: the rotation whose columns are right, up and back.  An up along
+// the line of sight (or of length zero) gives no right; +y, or +z when
+// looking along y, stands in for it then.  An eye on the point it looks at
+// keeps glTF's default view.
 View camera_view(const Camera& c) {
     View v{};
     put_floats(v.translation, c.from);
@@ -252,10 +255,20 @@ void material_json(JsonWriter& j, const Material& m) {
     j.end_object();
 }
 
-Mat4 mirror_only() {
-    Mat4 m;
-    vecmath::mat_right_handed(&m, nullptr, 1);
-    return m;
+// The turn of mat_right_handed: the shortest turn of the caller's up,
+// mirrored, onto +y (half a turn about x for -y), as a quaternion.  False
+// where there is no turn (up is +y, or has no length), and none is written.
+bool root_rotation(const Vec4& up, double (&rotation)[4]) {
+    Mat4 change;
+    vecmath::mat_right_handed(&change, &up, 1);
+    // The change is the mirror, which negates z, then the turn: without the
+    // mirror's sign on its third row, its rows are the turn's, and their
+    // transpose the matrix that turns columns.
+    double R[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) R[k][r] = r == 2 ? -change.m[r][k] : change.m[r][k];
+    rotation_quaternion(R, rotation);
+    return !(rotation[0] == 0.0 && rotation[1] == 0.0 && rotation[2] == 0.0);
 }
 
 // glTF's codes of the accessors' components: 32-bit floats and unsigned
@@ -298,18 +311,12 @@ public:
             out.fail("glb: the viewpoint's aspect %g is not positive\n", c.aspect);
         if (!(static_cast<float>(c.hither) > 0.0f))
             out.fail("glb: hither %g is not positive, as glTF's near plane must be\n", c.hither);
-        // The caller's up, mirrored, is glTF's +Y.
-        Mat4 frame;
-        vecmath::mat_right_handed(&frame, &c.up, 1);
         Camera in_frame = c;
-        in_frame.from = vec_transformed(c.from, frame);
-        in_frame.at = vec_transformed(c.at, frame);
-        in_frame.up = vec_transformed(direction(c.up.x, c.up.y, c.up.z), frame);
-        // Turned, an eye near the largest float may pass it.
-        if (!finite_point(in_frame.from))
-            out.fail("glb: the viewpoint's from is beyond a 32-bit float in glTF's frame\n");
+        in_frame.from = mirrored(c.from);
+        in_frame.at = mirrored(c.at);
+        in_frame.up = mirrored(c.up);
         view_ = camera_view(in_frame);
-        frame_ = frame;
+        up_ = c.up;
         has_view_ = true;
     }
     // glTF's point lights fall off with the square of the distance, the
@@ -329,7 +336,7 @@ public:
             out.fail("glb: the light has a number that is not finite as a 32-bit float\n");
         allocating(out, [&] {
             lights_.push_back(PointLight{
-                {static_cast<float>(l.x), static_cast<float>(l.y), static_cast<float>(l.z)},
+                {static_cast<float>(l.x), static_cast<float>(l.y), -static_cast<float>(l.z) + 0.0f},
                 static_cast<float>(candela)});
         });
     }
@@ -506,15 +513,14 @@ private:
     }
 
     std::string scene_json() const;
-    void nodes_json(JsonWriter& j, bool has_root) const;
+    void nodes_json(JsonWriter& j) const;
     void meshes_json(JsonWriter& j) const;
 
     std::uint64_t limit_ = glb_file_limit();
     bool has_view_ = false;
     View view_{};
-    // The root's change from the caller's coordinates to glTF's: the
-    // mirror alone until a viewpoint gives the scene an up.
-    Mat4 frame_ = mirror_only();
+    // The last viewpoint's up, as the caller gave it.
+    Vec4 up_{};
     bool has_background_ = false;
     float background_[3] = {0.0f, 0.0f, 0.0f};
     std::vector<PointLight> lights_;
@@ -524,7 +530,7 @@ private:
     // The surface name last looked up and its material (-1: none).
     std::string last_name_;
     long last_material_ = -1;
-    TriangleStore store_;
+    TriangleStore store_{TriangleStore::Frame::mirrored};
     // A polygon's corners and normals, for the fan.
     std::vector<Vec4> polygon_corners_, polygon_normals_;
     // Set once the file has begun to go out, so that a second finish after
@@ -567,14 +573,13 @@ std::string Glb::scene_json() const {
         j.end_object();
     }
 
-    const bool has_root = !lights_.empty() || !store_.parts().empty();
+    const bool has_children = has_view_ || !lights_.empty() || !store_.parts().empty();
     j.integer_property("scene", 0);
     j.array_property("scenes");
     j.begin_object();
-    if (has_root || has_view_) {
+    if (has_children) {
         j.array_property("nodes");
-        if (has_root) j.integer(0);
-        if (has_view_) j.integer(has_root ? 1 : 0);
+        j.integer(0);
         j.end_array();
     }
     if (has_background_) {
@@ -584,7 +589,7 @@ std::string Glb::scene_json() const {
     }
     j.end_object();
     j.end_array();
-    if (has_root || has_view_) nodes_json(j, has_root);
+    if (has_children) nodes_json(j);
     if (has_view_) {
         j.array_property("cameras");
         j.begin_object();
@@ -607,25 +612,22 @@ std::string Glb::scene_json() const {
     return j.take();
 }
 
-// The root (where the scene has lights or meshes), the camera, then the
-// root's children: the lights and the meshes, in that order.
-void Glb::nodes_json(JsonWriter& j, bool has_root) const {
+// nodes[0] is the root; its children the camera, the lights and the
+// meshes, in that order.
+void Glb::nodes_json(JsonWriter& j) const {
+    const std::size_t children = (has_view_ ? 1 : 0) + lights_.size() + store_.parts().size();
     j.array_property("nodes");
-    if (has_root) {
-        const std::size_t first = has_view_ ? 2 : 1;
-        const std::size_t children = lights_.size() + store_.parts().size();
-        j.begin_object();
-        j.array_property("children");
-        for (std::size_t k = first; k < first + children; ++k) j.integer(k);
+    j.begin_object();
+    j.array_property("children");
+    for (std::size_t k = 1; k <= children; ++k) j.integer(k);
+    j.end_array();
+    double rotation[4];
+    if (has_view_ && root_rotation(up_, rotation)) {
+        j.array_property("rotation");
+        for (const double q : rotation) j.number(q);
         j.end_array();
-        // glTF's matrix is column-major and acts on columns, the library's
-        // on rows: the same sixteen numbers in the order of its rows.
-        j.array_property("matrix");
-        for (const auto& row : frame_.m)
-            for (const double element : row) j.number(element);
-        j.end_array();
-        j.end_object();
     }
+    j.end_object();
     if (has_view_) {
         j.begin_object();
         j.integer_property("camera", 0);

@@ -108,11 +108,11 @@ TEST(GlbJson, ATinySceneIsThisText) {
         "\"extensionsUsed\":[\"KHR_lights_punctual\",\"KHR_materials_specular\"],"
         "\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[{\"type\":\"point\","
         "\"intensity\":50.265484}]}},"
-        "\"scene\":0,\"scenes\":[{\"nodes\":[0,1],\"extras\":{\"background\":"
+        "\"scene\":0,\"scenes\":[{\"nodes\":[0],\"extras\":{\"background\":"
         "[0.21404114,0.05087609,1]}}],"
-        "\"nodes\":[{\"children\":[2,3],\"matrix\":[1,0,0,0,0,0,1,0,0,1,0,0,0,0,0,1]},"
-        "{\"camera\":0,\"translation\":[0,0,-5],\"rotation\":[0,1,0,0]},"
-        "{\"translation\":[0,0,4],\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}},"
+        "\"nodes\":[{\"children\":[1,2,3],\"rotation\":[0.70710677,0,0,0.70710677]},"
+        "{\"camera\":0,\"translation\":[0,-5,0],\"rotation\":[0,-0.70710677,0.70710677,0]},"
+        "{\"translation\":[0,0,-4],\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}},"
         "{\"mesh\":0}],"
         "\"cameras\":[{\"type\":\"perspective\",\"perspective\":{\"yfov\":1.0471976,"
         "\"aspectRatio\":1.5,\"znear\":0.1}}],"
@@ -124,7 +124,7 @@ TEST(GlbJson, ATinySceneIsThisText) {
         "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1},"
         "\"indices\":2,\"material\":0}]}],"
         "\"accessors\":[{\"bufferView\":0,\"byteOffset\":0,\"componentType\":5126,\"count\":3,"
-        "\"type\":\"VEC3\",\"min\":[0,0,0],\"max\":[1,0,1]},"
+        "\"type\":\"VEC3\",\"min\":[0,0,-1],\"max\":[1,0,0]},"
         "{\"bufferView\":0,\"byteOffset\":12,\"componentType\":5126,\"count\":3,"
         "\"type\":\"VEC3\"},"
         "{\"bufferView\":1,\"byteOffset\":0,\"componentType\":5125,\"count\":3,"
@@ -164,54 +164,8 @@ void expect_near(const Vec4& got, const Vec4& expected, const char* what) {
     EXPECT_NEAR(got.z, expected.z, 2e-6) << what;
 }
 
-// A node's matrix as a reader takes it: column-major, acting on columns.
-struct NodeMatrix {
-    double m[4][4];  // m[row][column]
-
-    // m p for a point (w = 1) or a direction (w = 0).
-    Vec4 times(const Vec4& p) const {
-        double out[3];
-        for (int r = 0; r < 3; ++r) out[r] = m[r][0] * p.x + m[r][1] * p.y + m[r][2] * p.z;
-        return Vec4{out[0] + m[0][3] * p.w, out[1] + m[1][3] * p.w, out[2] + m[2][3] * p.w, p.w};
-    }
-    // The inverse of a rotation or a mirror: its transpose.
-    Vec4 back(const Vec4& d) const {
-        return Vec4{m[0][0] * d.x + m[1][0] * d.y + m[2][0] * d.z,
-                    m[0][1] * d.x + m[1][1] * d.y + m[2][1] * d.z,
-                    m[0][2] * d.x + m[1][2] * d.y + m[2][2] * d.z, d.w};
-    }
-    double determinant() const {
-        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    }
-};
-
-NodeMatrix matrix_of(const json& node) {
-    NodeMatrix n{};
-    const std::vector<double> values = node.at("matrix").get<std::vector<double>>();
-    EXPECT_EQ(values.size(), 16u);
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) n.m[r][c] = values.at(4 * c + r);
-    return n;
-}
-
-// The root mirrors and turns, and nothing else: its matrix is orthonormal
-// with determinant -1, and moves nothing.
-void expect_mirror(const NodeMatrix& root) {
-    EXPECT_NEAR(root.determinant(), -1.0, 1e-6);
-    for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) {
-            const double product = root.m[0][a] * root.m[0][b] + root.m[1][a] * root.m[1][b] +
-                                   root.m[2][a] * root.m[2][b];
-            EXPECT_NEAR(product, a == b ? 1.0 : 0.0, 1e-6) << a << ", " << b;
-        }
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(root.m[k][3], 0.0);
-        EXPECT_EQ(root.m[3][k], 0.0);
-    }
-    EXPECT_EQ(root.m[3][3], 1.0);
-}
+// A point or direction of the caller's in glTF's frame.
+Vec4 mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z, v.w}; }
 
 struct View {
     const char* why;
@@ -223,11 +177,9 @@ void PrintTo(const View& v, std::ostream* out) { *out << v.why; }
 
 class GlbCamera : public ::testing::TestWithParam<View> {};
 
-// The root, the parent of the scene's light, mirrors the caller's
-// coordinates into glTF's frame and turns the caller's up onto +y.  The
-// camera is a node beside it, a rotation in glTF's frame: its -z is the
-// line of sight and its +y the picture's up, both taken through the root's
-// matrix from the caller's coordinates.
+// In glTF's frame, the caller's mirrored: the camera node's -z is the line
+// of sight and its +y the picture's up; the root turns the up onto +y and
+// carries the camera along.
 TEST_P(GlbCamera, LooksAlongTheViewWithThePicturesUpAndTheRootTurnsUpOntoY) {
     const View& v = GetParam();
     // A writer object refuses the degenerate views (checks_test); the
@@ -236,37 +188,31 @@ TEST_P(GlbCamera, LooksAlongTheViewWithThePicturesUpAndTheRootTurnsUpOntoY) {
     scenelib::set_output_format(SceneFormat::glb);
     Vec4 up = v.up;
     scenelib::write_viewpoint(&v.from, &v.at, &up, 45, 1, 0.5, 8, 8);
-    const Light light{0, 0, 0, 1};
-    scenelib::write_light(&light);
     scenelib::write_end();
     scenelib::set_output_format(SceneFormat::povray1);
     const GlbFile file = read_glb(capture.take());
     ASSERT_EQ(file.error, "");
-    EXPECT_EQ(file.json.at("scenes").at(0).at("nodes"), json::array({0, 1}));
     const json& nodes = file.json.at("nodes");
-    ASSERT_EQ(nodes.size(), 3u);
-    EXPECT_EQ(nodes.at(0).at("children"), json::array({2}));
-    const NodeMatrix root = matrix_of(nodes.at(0));
-    expect_mirror(root);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes.at(0).at("children"), json::array({1}));
     const json& camera = nodes.at(1);
     EXPECT_EQ(camera.at("camera"), 0);
-    EXPECT_FALSE(camera.contains("children"));
-    const Vec4 eye = root.times(v.from);
-    const Xyz translation = camera.at("translation").get<Xyz>();
-    expect_near({translation[0], translation[1], translation[2], 1}, eye, "the eye");
-    const Quaternion own = quaternion(camera);
-    EXPECT_NEAR(((own[0] * own[0] + own[1] * own[1]) + own[2] * own[2]) + own[3] * own[3], 1.0,
-                1e-6);
+    const Vec4 eye = mirrored(v.from);
+    EXPECT_EQ(camera.at("translation").get<Xyz>(), (Xyz{float(eye.x), float(eye.y), float(eye.z)}));
+    const Quaternion root = quaternion(nodes.at(0)), own = quaternion(camera);
+    for (const Quaternion& q : {root, own})
+        EXPECT_NEAR(((q[0] * q[0] + q[1] * q[1]) + q[2] * q[2]) + q[3] * q[3], 1.0, 1e-6);
     EXPECT_GE(own[3], 0.0);
 
-    Vec4 line_of_sight = vecmath::vec_difference(v.at, v.from);
-    if (scenelib::vec_normalize(&line_of_sight) == 0.0) line_of_sight = root.back({0, 0, -1, 0});
-    expect_near(rotated(own, {0, 0, -1, 0}), root.times(line_of_sight), "line of sight");
-    expect_near(rotated(own, {0, 1, 0, 0}), root.times(v.picture_up), "picture's up");
-    if (unit(v.up).x != 0 || unit(v.up).y != 0 || unit(v.up).z != 0)
-        expect_near(root.times(unit(v.up)), {0, 1, 0, 0}, "the root turns up onto +y");
+    Vec4 line_of_sight = mirrored(vecmath::vec_difference(v.at, v.from));
+    if (scenelib::vec_normalize(&line_of_sight) == 0.0) line_of_sight = {0, 0, -1, 0};
+    expect_near(rotated(own, {0, 0, -1, 0}), line_of_sight, "line of sight");
+    expect_near(rotated(own, {0, 1, 0, 0}), mirrored(v.picture_up), "picture's up");
+    const Vec4 caller_up = unit(v.up);
+    if (caller_up.x != 0 || caller_up.y != 0 || caller_up.z != 0)
+        expect_near(rotated(root, mirrored(caller_up)), {0, 1, 0, 0}, "the root turns up onto +y");
     else
-        expect_near(root.times({0, 0, 1, 0}), {0, 0, -1, 0}, "no up: the mirror alone");
+        EXPECT_FALSE(nodes.at(0).contains("rotation"));
 }
 
 const double s = std::sqrt(0.5);
@@ -277,35 +223,21 @@ INSTANTIATE_TEST_SUITE_P(
         View{"up_z_looking_along_y", {0, -5, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 0}, {0, 0, 1, 0}},
         // up is made perpendicular to the line of sight.
         View{"looking_down_at_45_degrees", {0, -5, 5, 1}, {0, 0, 0, 1}, {0, 0, 3, 0}, {0, s, s, 0}},
-        View{"up_y_needs_only_the_mirror", {1, 2, 10, 1}, {1, 2, 0, 1}, {0, 1, 0, 0}, {0, 1, 0, 0}},
+        View{"up_y_needs_no_root_turn", {1, 2, 10, 1}, {1, 2, 0, 1}, {0, 1, 0, 0}, {0, 1, 0, 0}},
         View{"up_minus_y_takes_half_a_turn",
              {0, 0, 10, 1},
              {0, 0, 0, 1},
              {0, -1, 0, 0},
              {0, -1, 0, 0}},
         View{"up_x", {0, 0, 0, 1}, {0, 3, 0, 1}, {2, 0, 0, 0}, {1, 0, 0, 0}},
-        // Along the line of sight up gives no right: +y stands in, or +z
-        // when looking along y, in glTF's frame.
+        // Along the line of sight up gives no right: +y of glTF's frame
+        // stands in, or +z (the caller's -z) when looking along y.
         View{"up_along_the_line_of_sight", {0, 0, 0, 1}, {0, 0, 4, 1}, {0, 0, 1, 0}, {0, 1, 0, 0}},
-        // No up: the mirror alone, and +z of glTF's frame stands in.
+        // Without an up the root does not turn.
         View{"no_up_looking_along_y", {0, 0, 0, 1}, {0, 4, 0, 1}, {0, 0, 0, 0}, {0, 0, -1, 0}},
-        // An eye on the point it looks at keeps glTF's default view: its
-        // up is +y, the caller's up.
-        View{"eye_on_the_point_looked_at", {1, 2, 3, 1}, {1, 2, 3, 1}, {0, 0, 1, 0}, {0, 0, 1, 0}}),
+        // An eye on the point it looks at keeps glTF's default view.
+        View{"eye_on_the_point_looked_at", {1, 2, 3, 1}, {1, 2, 3, 1}, {0, 0, 1, 0}, {0, 1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.why); });
-
-// Without a viewpoint the root mirrors alone; a scene of a camera alone
-// has no root.
-TEST(GlbCamera, TheRootIsThereForTheLightsAndMeshes) {
-    const GlbFile mesh_only = glb([](SceneWriter& w) { w.patch(small_triangle, facing_down_y); });
-    EXPECT_EQ(mesh_only.json.at("scenes").at(0).at("nodes"), json::array({0}));
-    EXPECT_EQ(mesh_only.json.at("nodes").at(0).at("matrix"),
-              json::array({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}));
-    const GlbFile camera_only = glb(camera_on_y);
-    EXPECT_EQ(camera_only.json.at("scenes").at(0).at("nodes"), json::array({0}));
-    ASSERT_EQ(camera_only.json.at("nodes").size(), 1u);
-    EXPECT_EQ(camera_only.json.at("nodes").at(0).at("camera"), 0);
-}
 
 // yfov is the library's angle (across the picture's height) in radians,
 // also for a picture taller than wide.
@@ -340,7 +272,7 @@ TEST(GlbCamera, TheLastViewpointIsTheCamera) {
         w.viewpoint({7, 0, 0, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 50, 2, 0.5, 8, 8);
     });
     EXPECT_EQ(file.json.at("cameras").size(), 1u);
-    EXPECT_EQ(file.json.at("nodes").at(0).at("translation"), json::array({7, 0, 0}));
+    EXPECT_EQ(file.json.at("nodes").at(1).at("translation"), json::array({7, 0, 0}));
     EXPECT_EQ(file.json.at("cameras").at(0).at("perspective").at("aspectRatio"), 2);
 }
 
@@ -611,6 +543,18 @@ std::vector<Triangle> glb_triangles(const GlbPrimitive& p) {
 
 bool same_position(const Xyz& a, const Xyz& b) { return a == b; }
 
+// Mesh k as the caller gave it: the positions and normals stored in glTF's
+// frame mirrored back (z -> -z), each triangle's last two corners
+// exchanged back.
+GlbPrimitive as_given(const GlbFile& file, std::size_t k) {
+    GlbPrimitive p = file.primitive(k);
+    for (auto* xyz : {&p.positions, &p.normals})
+        for (Xyz& v : *xyz) v[2] = -v[2] + 0.0f;
+    for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3)
+        std::swap(p.indices[i + 1], p.indices[i + 2]);
+    return p;
+}
+
 // NFF's six digits against the floats.
 bool near(const Xyz& a, const Xyz& b) {
     for (int k = 0; k < 3; ++k)
@@ -645,7 +589,7 @@ TEST_P(GlbShape, TrianglesAreThePatchesWritten) {
             expected.push_back(t);
     const GlbFile file = glb(calls);
     ASSERT_EQ(file.json.at("meshes").size(), 1u);
-    const GlbPrimitive p = file.primitive(0);
+    const GlbPrimitive p = as_given(file, 0);
     const std::vector<Triangle> got = glb_triangles(p);
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t k = 0; k < got.size(); ++k)
@@ -654,8 +598,10 @@ TEST_P(GlbShape, TrianglesAreThePatchesWritten) {
             ASSERT_TRUE(near(got[k].normal[c], expected[k].normal[c])) << k << " " << c;
         }
 
-    Xyz low = p.positions.at(0), high = p.positions.at(0);
-    for (const Xyz& q : p.positions)
+    // The extremes of the floats stored.
+    const GlbPrimitive stored = file.primitive(0);
+    Xyz low = stored.positions.at(0), high = stored.positions.at(0);
+    for (const Xyz& q : stored.positions)
         for (int k = 0; k < 3; ++k) {
             low[k] = std::fmin(low[k], q[k]);
             high[k] = std::fmax(high[k], q[k]);
@@ -713,7 +659,7 @@ TEST(GlbGeometry, PolygonsAreFlatFans) {
         w.polygon({{0, 0, 0, 1}, {1, 1, 1, 1}, {2, 2, 2, 1}});
     });
     ASSERT_EQ(file.json.at("meshes").size(), 1u);
-    const GlbPrimitive p = file.primitive(0);
+    const GlbPrimitive p = as_given(file, 0);
     EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
     EXPECT_EQ(p.positions,
               (std::vector<Xyz>{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 3, 0}, {0, 2, 0}}));
@@ -724,11 +670,12 @@ TEST(GlbGeometry, PolygonsAreFlatFans) {
 // face (the corners of a face share its normal, not those of another).
 TEST(GlbGeometry, ABoxIsSixFlatFaces) {
     const GlbFile file = glb([](SceneWriter& w) { w.box({-1, -1, -1, 1}, {1, 2, 3, 1}); });
-    const GlbPrimitive p = file.primitive(0);
+    const GlbPrimitive p = as_given(file, 0);
     EXPECT_EQ(p.indices.size(), 36u);
     EXPECT_EQ(p.positions.size(), 24u);
-    EXPECT_EQ(file.json.at("accessors").at(0).at("min"), json::array({-1, -1, -1}));
-    EXPECT_EQ(file.json.at("accessors").at(0).at("max"), json::array({1, 2, 3}));
+    // In glTF's frame: z mirrored.
+    EXPECT_EQ(file.json.at("accessors").at(0).at("min"), json::array({-1, -1, -3}));
+    EXPECT_EQ(file.json.at("accessors").at(0).at("max"), json::array({1, 2, 1}));
 }
 
 // Normals are made unit (also very long and very short ones), a normal
@@ -742,7 +689,7 @@ TEST(GlbGeometry, NormalsAreUnitAndTrianglesKeepTheirOrder) {
         // A triangle of no area.
         w.patch({{0, 0, 0, 1}, {1, 1, 1, 1}, {2, 2, 2, 1}}, facing_down_y);
     });
-    const GlbPrimitive p = file.primitive(0);
+    const GlbPrimitive p = as_given(file, 0);
     EXPECT_EQ(p.positions,
               (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}}));
     EXPECT_EQ(p.normals, (std::vector<Xyz>{
@@ -758,7 +705,7 @@ TEST(GlbGeometry, PatchesOfMoreCornersAreFans) {
         w.patch({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}}, up);
         w.patch({{0, 0, 0, 1}, {1, 0, 0, 1}}, {{0, 0, 1, 0}, {0, 0, 1, 0}});
     });
-    EXPECT_EQ(file.primitive(0).indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(as_given(file, 0).indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
 }
 
 // Consecutive patches and polygons of one surface are one mesh; another
@@ -781,7 +728,7 @@ TEST(GlbGeometry, ARunOfOneSurfaceIsOneMesh) {
     EXPECT_EQ(file.primitive(1).indices.size(), 3u * 12 * 4 * 4);
     EXPECT_EQ(file.primitive(2).material, 0);
     // Each mesh's accessors begin where its own corners and indices do.
-    EXPECT_EQ(file.primitive(2).positions, (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}));
+    EXPECT_EQ(as_given(file, 2).positions, (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}));
     EXPECT_EQ(file.json.at("nodes").at(0).at("children"), json::array({1, 2, 3}));
 }
 
@@ -813,7 +760,7 @@ TEST(GlbGeometry, AMeshIsItsCornersAndTriangles) {
     const GlbFile file = read_glb(std::string(buffer, size));
     std::free(buffer);
     ASSERT_EQ(file.error, "");
-    const GlbPrimitive p = file.primitive(0);
+    const GlbPrimitive p = as_given(file, 0);
     EXPECT_EQ(p.positions,
               (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}}));
     // Corner 3's faces: (1, 2, 3) runs clockwise seen from +z.
@@ -840,36 +787,34 @@ TEST(GlbGeometry, TheExtremesHoldWhereTheFirstCornerIsOne) {
     for (const Scene& scene : scenes) {
         const GlbFile file = glb(scene);
         const json& accessor = file.json.at("accessors").at(0);
-        EXPECT_EQ(accessor.at("min"), json::array({0, 0, 0}));
-        EXPECT_EQ(accessor.at("max"), json::array({2, 1, 1}));
+        // In glTF's frame: z mirrored.
+        EXPECT_EQ(accessor.at("min"), json::array({0, 0, -1}));
+        EXPECT_EQ(accessor.at("max"), json::array({2, 1, 0}));
     }
 }
 
-// Mesh k's triangles as a reader draws them: through the root's matrix,
-// counterclockwise the front where its determinant is positive and
-// clockwise where negative; taken back into the caller's coordinates.
+// Mesh k's triangles as a reader draws them, taken back into the caller's
+// coordinates: under the root, which only turns (its determinant is 1), the
+// front is the side from which the stored corners run counterclockwise,
+// and the caller's coordinates are the stored ones mirrored.
 std::vector<scenetest::FrontTriangle> glb_fronts(const GlbFile& file, std::size_t k) {
     const json& nodes = file.json.at("nodes");
     const json& root = nodes.at(0);
-    EXPECT_EQ(file.json.at("scenes").at(0).at("nodes").at(0), 0);
+    EXPECT_EQ(file.json.at("scenes").at(0).at("nodes"), json::array({0}));
+    EXPECT_FALSE(root.contains("matrix") || root.contains("scale"));
     bool child = false;
     for (const json& c : root.at("children"))
         child = child || nodes.at(c.get<int>()).value("mesh", -1) == int(k);
     EXPECT_TRUE(child) << "mesh " << k << " is not the root's";
-    const NodeMatrix frame = matrix_of(root);
-    const double turn = frame.determinant() < 0 ? -1.0 : 1.0;
     std::vector<scenetest::FrontTriangle> fronts;
     for (const Triangle& t : glb_triangles(file.primitive(k))) {
-        scenetest::FrontTriangle f;
-        Vec4 world[3];
-        for (int c = 0; c < 3; ++c) {
-            f.corner[c] = Vec4{t.position[c][0], t.position[c][1], t.position[c][2], 1};
-            world[c] = frame.times(f.corner[c]);
-        }
-        const Vec4 front = vecmath::vec_cross(vecmath::vec_difference(world[1], world[0]),
-                                              vecmath::vec_difference(world[2], world[0]));
-        f.front = frame.back(vecmath::vec_scaled(turn, front));
-        fronts.push_back(f);
+        Vec4 stored[3];
+        for (int c = 0; c < 3; ++c)
+            stored[c] = Vec4{t.position[c][0], t.position[c][1], t.position[c][2], 1};
+        const Vec4 front = vecmath::vec_cross(vecmath::vec_difference(stored[1], stored[0]),
+                                              vecmath::vec_difference(stored[2], stored[0]));
+        fronts.push_back(
+            {{mirrored(stored[0]), mirrored(stored[1]), mirrored(stored[2])}, mirrored(front)});
     }
     return fronts;
 }
@@ -1018,12 +963,6 @@ INSTANTIATE_TEST_SUITE_P(
                     w.surface({1, 1, 1, 0}, 0, 1, 0, 0, 0, 0.5, 1e50);
                 },
                 "glb: the surface's ior 1e+50 is not finite as a 32-bit float"},
-        // Turned upright, x and y of the eye would pass the largest float.
-        Refused{"viewpoint_beyond_a_float_in_gltfs_frame",
-                [](SceneWriter& w) {
-                    w.viewpoint({3e38, -3e38, 0, 1}, {0, 0, 0, 1}, {1, 1, 0, 0}, 45, 1, 0.1, 8, 8);
-                },
-                "glb: the viewpoint's from is beyond a 32-bit float in glTF's frame"},
         Refused{"viewpoint_up_beyond_a_float",
                 [](SceneWriter& w) {
                     w.viewpoint({0, 0, 5, 1}, {0, 0, 0, 1}, {0, 1e39, 0, 0}, 45, 1, 0.1, 8, 8);
