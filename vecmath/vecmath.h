@@ -110,6 +110,9 @@ void rotation_quaternion(const double (&r)[3][3], double q[4]);
 // alone.  Its determinant is -1, so a triangle taken through it faces the
 // same side only with two of its corners exchanged.
 void mat_right_handed(Mat4* m, const Vec4* up, int up_axis);
+// v taken through the mirror of mat_right_handed alone, z -> -z, w kept
+// (+ 0.0 makes a mirrored 0 an unsigned 0, so that no "-0" is written).
+inline Vec4 vec_mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z + 0.0, v.w}; }
 
 // One normally distributed number (mean 0, deviation 1) from seed: a small
 // congruential generator with the polar method.  Equal seeds give equal

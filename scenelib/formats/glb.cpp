@@ -126,9 +126,6 @@ float linear_colour(double value) {
 
 Vec4 direction(double x, double y, double z) { return Vec4{x, y, z, 0.0}; }
 
-// A point or direction in glTF's frame: mirrored in z (+ 0.0 keeps no -0).
-Vec4 mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z + 0.0, v.w}; }
-
 // ---- The camera ------------------------------------------------------------
 
 // The unit quaternion (x, y, z, w; w >= 0) of the rotation matrix R.
@@ -312,9 +309,9 @@ public:
         if (!(static_cast<float>(c.hither) > 0.0f))
             out.fail("glb: hither %g is not positive, as glTF's near plane must be\n", c.hither);
         Camera in_frame = c;
-        in_frame.from = mirrored(c.from);
-        in_frame.at = mirrored(c.at);
-        in_frame.up = mirrored(c.up);
+        in_frame.from = vec_mirrored(c.from);
+        in_frame.at = vec_mirrored(c.at);
+        in_frame.up = vec_mirrored(c.up);
         view_ = camera_view(in_frame);
         up_ = c.up;
         has_view_ = true;
