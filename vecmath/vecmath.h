@@ -113,6 +113,18 @@ void rotation_quaternion(const double (&r)[3][3], double q[4]);
 bool camera_frame(const Vec4& from, const Vec4& at, const Vec4& up, double (&r)[3][3],
                   Vec4* true_up = nullptr);
 
+// The change from the library's coordinates, left-handed as POV-Ray's, to
+// a right-handed file's whose up is +Y (up_axis 1) or +Z (up_axis 2): the
+// mirror z -> -z of every point and direction, then the shortest turn of
+// the mirrored up (of any length) onto that axis, half a turn about x where
+// it points the other way.  A null up or one of length zero: the mirror
+// alone.  Its determinant is -1, so a triangle taken through it faces the
+// same side only with two of its corners exchanged.
+void mat_right_handed(Mat4* m, const Vec4* up, int up_axis);
+// v taken through the mirror of mat_right_handed alone, z -> -z, w kept
+// (+ 0.0 makes a mirrored 0 an unsigned 0, so that no "-0" is written).
+inline Vec4 vec_mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z + 0.0, v.w}; }
+
 // One normally distributed number (mean 0, deviation 1) from seed: a small
 // congruential generator with the polar method.  Equal seeds give equal
 // results; no state survives the call.

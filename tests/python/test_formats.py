@@ -20,8 +20,8 @@ def test_formats_follow_the_codes_and_describe_their_files():
         "rayshade": (".ray", True, True, False),
         "povray2": (".pov", False, False, False),
         "pbrt": (".pbrt", False, False, False),
-        "x3d": (".x3dv", True, True, False),
-        "glb": (".glb", True, True, True),
+        "x3d": (".x3dv", True, False, False),
+        "glb": (".glb", True, False, True),
     }
 
 

@@ -35,8 +35,9 @@ const Facts expected[] = {
     {SceneFormat::rayshade, "rayshade", ".ray", true, true, false},
     {SceneFormat::povray2, "povray2", ".pov", false, false, false},
     {SceneFormat::pbrt, "pbrt", ".pbrt", false, false, false},
-    {SceneFormat::x3d, "x3d", ".x3dv", true, true, false},
-    {SceneFormat::glb, "glb", ".glb", true, true, true},
+    // Right-handed, the caller's coordinates mirrored into the file's frame.
+    {SceneFormat::x3d, "x3d", ".x3dv", true, false, false},
+    {SceneFormat::glb, "glb", ".glb", true, false, true},
 };
 
 void expect_facts(const FormatInfo& info, const Facts& facts) {

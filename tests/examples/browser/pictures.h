@@ -48,16 +48,21 @@ inline RedPixels red_pixels(const Picture& image) {
 // degrees), in half-heights per unit at distance 1.
 constexpr double tan_half_angle = 0.41421356;
 
+// Where a picture shows +x: on the right for a scene in the page's own
+// right-handed frame, on the left for the library's coordinates, which are
+// POV-Ray's (left-handed), however the format states them.
+enum class Side { left = -1, right = 1 };
+
 // A red sphere of radius 1 at x = 2 seen from (0, 0, 10) down -z through
 // a view of 45 degrees: its centre in the picture lies 0.2 / tan(22.5
-// degrees) half-heights right of the middle.
-inline double red_sphere_centre_col(const Picture& image) {
-    return image.width / 2.0 + (image.height / 2.0) * 0.2 / tan_half_angle;
+// degrees) half-heights to the side of the middle where +x is.
+inline double red_sphere_centre_col(const Picture& image, Side side) {
+    return image.width / 2.0 + static_cast<int>(side) * (image.height / 2.0) * 0.2 / tan_half_angle;
 }
 
 // That sphere's picture on a blue background: the outline about its centre
 // has a radius of (1 / sqrt(99)) / tan(22.5 degrees) half-heights.
-inline void expect_red_sphere_right_on_blue(const Picture& image) {
+inline void expect_red_sphere_on_blue(const Picture& image, Side side) {
     const Rgb blue = {0, 0, 255};
     EXPECT_EQ(image.at(0, 0), blue);
     EXPECT_EQ(image.at(image.width - 1, image.height - 1), blue);
@@ -65,7 +70,7 @@ inline void expect_red_sphere_right_on_blue(const Picture& image) {
     ASSERT_GT(red.count, 0);
     const double half = image.height / 2.0;
     const double radius = half * (1.0 / std::sqrt(99.0)) / tan_half_angle;
-    EXPECT_NEAR(red.col, red_sphere_centre_col(image), 1.5);
+    EXPECT_NEAR(red.col, red_sphere_centre_col(image, side), 1.5);
     EXPECT_NEAR(red.row, half, 1.5);
     EXPECT_NEAR(red.count, 3.14159265 * radius * radius, 0.05 * 3.14159265 * radius * radius);
 }
@@ -80,28 +85,20 @@ inline bool showcase_sky(const Rgb& p) {
 
 // The page's picture of the showcase (what is not sky) against POV-Ray's
 // (what is not its exact black: the formats' background statement has no
-// POV-Ray text), two pictures of one size.  POV-Ray's camera is
-// left-handed: the same numbers show the scene as in a mirror, so its
-// columns are read from the right.  reader names the page's in the output.
-inline void expect_showcase_covers_povrays_picture(const Picture& page, const Picture& pov,
-                                                   const char* reader) {
-    const int width = pov.width, height = pov.height;
-    std::vector<bool> in_page, in_pov;
-    for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col) {
-            in_page.push_back(!showcase_sky(page.at(col, row)));
-            const Rgb p = pov.at(width - 1 - col, row);
-            in_pov.push_back(!(p.r == 0 && p.g == 0 && p.b == 0));
-        }
-    const demotest::MaskAgreement masks = demotest::compare_masks(in_page, in_pov);
-    ::testing::Test::RecordProperty("mask_agreement", std::to_string(masks.fraction));
-    std::printf("masks agree on %d of %d pixels; objects cover %d (%s), %d (POV-Ray)\n",
-                masks.agree, width * height, masks.in_first, reader, masks.in_second);
-    EXPECT_GE(masks.fraction, 0.95);
+// POV-Ray text), two pictures of one size, as they are: the same outline
+// and the same colours, where the mirror image's colours fail.  reader
+// names the page's in the output.
+inline void expect_showcase_as_povray_draws_it(const Picture& page, const Picture& pov,
+                                               const char* reader) {
+    const auto object = [](const Rgb& p) { return !showcase_sky(p); };
+    const auto povray_object = [](const Rgb& p) { return !(p.r == 0 && p.g == 0 && p.b == 0); };
+    const demotest::PictureAgreement same =
+        demotest::expect_povrays_picture(page, object, pov, povray_object, reader);
     // The floor and the objects fill most of the frame, and the sky the
     // rest, so the agreement is not that of two empty pictures.
-    EXPECT_GT(masks.in_second, width * height / 3);
-    EXPECT_LT(masks.in_second, width * height * 9 / 10);
+    const int pixels = pov.width * pov.height;
+    EXPECT_GT(same.masks.in_second, pixels / 3);
+    EXPECT_LT(same.masks.in_second, pixels * 9 / 10);
 }
 
 }  // namespace browsertest

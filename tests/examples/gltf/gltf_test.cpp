@@ -4,18 +4,12 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "support/memory_stream.h"
+#include "support/scene_capture.h"
 
 namespace gltftest {
 
 std::string glb_bytes(const std::function<void(scenelib::SceneWriter&)>& calls) {
-    scenetest::MemoryStream memory;
-    {
-        scenelib::SceneWriter writer(memory.get(), scenelib::SceneFormat::glb);
-        calls(writer);
-        writer.finish();
-    }
-    return memory.text();
+    return scenetest::written(scenelib::SceneFormat::glb, calls);
 }
 
 Validation validate(const std::string& node, const std::string& bytes) {

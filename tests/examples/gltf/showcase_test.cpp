@@ -1,6 +1,7 @@
 // scenedemo's showcase in glb, drawn by three.js through
 // examples/gltf/view.html, held against POV-Ray's picture of the same scene
-// in its 2.0 syntax: the same outline, and the floor about as bright.
+// in its 2.0 syntax: the same outline and colours, not mirrored, and the
+// floor about as bright.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,8 +22,12 @@ constexpr int width = 320, height = 240;
 
 double brightness(const Rgb& p) { return (p.r + p.g + p.b) / 3.0; }
 
-// POV-Ray's columns are read from the right, as in the outline's check.
-TEST(GlbShowcase, CoversThePixelsOfPovraysPictureAndLightsTheFloorAlike) {
+// glb holds the library's coordinates, which are POV-Ray's, mirrored into
+// glTF's frame: three.js shows POV-Ray's picture as it is, the objects
+// where POV-Ray has them and of their colours.  Its mirror image would
+// cover nearly the same pixels (the floor fills the frame's middle), but
+// its colours fail.
+TEST(GlbShowcase, ShowsPovraysPictureUnmirroredAndLightsTheFloorAlike) {
     BROWSERTEST_REQUIRE_PAGE(gltf_page());
     DEMOTEST_REQUIRE_PROGRAM(povray, "povray", "povray");
     const browsertest::BrowserPicture glb =
@@ -39,7 +44,7 @@ TEST(GlbShowcase, CoversThePixelsOfPovraysPictureAndLightsTheFloorAlike) {
     ASSERT_EQ(glb.image.height, height);
     ASSERT_EQ(pov.width, width);
     ASSERT_EQ(pov.height, height);
-    browsertest::expect_showcase_covers_povrays_picture(glb.image, pov, "glb");
+    browsertest::expect_showcase_as_povray_draws_it(glb.image, pov, "glb");
 
     // The floor's open stretch in front of the objects, below their
     // shadows and above the floor's front edge, where both pictures show
@@ -49,7 +54,7 @@ TEST(GlbShowcase, CoversThePixelsOfPovraysPictureAndLightsTheFloorAlike) {
     for (int row = height * 3 / 4; row < height * 7 / 8; ++row)
         for (int col = width / 8; col < width * 7 / 8; ++col) {
             glb_sum += brightness(glb.image.at(col, row));
-            pov_sum += brightness(pov.at(width - 1 - col, row));
+            pov_sum += brightness(pov.at(col, row));
             ++count;
         }
     const double glb_floor = glb_sum / count, pov_floor = pov_sum / count;

@@ -18,7 +18,8 @@ using scenelib::SceneWriter;
 
 // A red sphere of radius 1 at x = 2 that glows without light (ambient 1,
 // diffuse 0: emissive red) on a blue background, seen from (0, 0, 10) down
-// -z through a view of 45 degrees across the picture's height.
+// -z through a view of 45 degrees across the picture's height.  The
+// library's coordinates are POV-Ray's: seen so, +x is on the left.
 TEST(GlbView, DrawsTheSceneThroughItsCameraOnItsBackground) {
     BROWSERTEST_REQUIRE_PAGE(gltf_page());
     constexpr int width = 256, height = 192;
@@ -38,9 +39,11 @@ TEST(GlbView, DrawsTheSceneThroughItsCameraOnItsBackground) {
                 browsertest::keep_picture(image, "gltf_view_red_sphere").c_str());
     ASSERT_EQ(image.width, width);
     ASSERT_EQ(image.height, height);
-    browsertest::expect_red_sphere_right_on_blue(image);
+    browsertest::expect_red_sphere_on_blue(image, browsertest::Side::left);
     // The glow is the surface's full red, at the centre of the outline.
-    EXPECT_EQ(image.at(static_cast<int>(browsertest::red_sphere_centre_col(image)), height / 2),
+    EXPECT_EQ(image.at(static_cast<int>(
+                           browsertest::red_sphere_centre_col(image, browsertest::Side::left)),
+                       height / 2),
               (Rgb{255, 0, 0}));
 }
 

@@ -1,5 +1,6 @@
 // scenedemo's showcase in X3D, drawn by X_ITE through examples/x3d/view.html,
-// held against POV-Ray's picture of the same scene in its 2.0 syntax.
+// held against POV-Ray's picture of the same scene in its 2.0 syntax: the
+// same outline and colours, not mirrored.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,7 +17,11 @@ namespace {
 // scenedemo's camera writes this size.
 constexpr int width = 320, height = 240;
 
-TEST(X3dShowcase, CoversThePixelsOfPovraysPicture) {
+// X3D's points are the library's mirrored into X3D's frame: X_ITE shows
+// POV-Ray's picture as it is, the objects where POV-Ray has them and of
+// their colours.  Its mirror image would cover nearly the same pixels (the
+// floor fills the frame's middle), but its colours fail.
+TEST(X3dShowcase, ShowsPovraysPictureUnmirrored) {
     X3DTEST_REQUIRE_BROWSER();
     DEMOTEST_REQUIRE_PROGRAM(povray, "povray", "povray");
     const BrowserPicture x3d = draw_in_browser(demotest::scenedemo_text({"x3d"}), width, height);
@@ -30,7 +35,7 @@ TEST(X3dShowcase, CoversThePixelsOfPovraysPicture) {
     ASSERT_EQ(x3d.image.height, height);
     ASSERT_EQ(pov.image.width, width);
     ASSERT_EQ(pov.image.height, height);
-    browsertest::expect_showcase_covers_povrays_picture(x3d.image, pov.image, "X3D");
+    browsertest::expect_showcase_as_povray_draws_it(x3d.image, pov.image, "X3D");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(X3dView, DrawsTheSceneThroughItsViewpoint) {
     ASSERT_EQ(image.width, width);
     ASSERT_EQ(image.height, height);
     // The view angle spans the shorter side, here the height.
-    browsertest::expect_red_sphere_right_on_blue(image);
+    browsertest::expect_red_sphere_on_blue(image, browsertest::Side::right);
 }
 
 // A caller's mesh, two triangles sharing an edge, written by the library
