@@ -41,7 +41,7 @@ CORE_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev nlohmann-json3-dev 
 OUTSIDE_LABELS = ^(readers|locale)$$
 TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils chromium $(NPM_PACKAGE)
 FORMAT_PACKAGES = clang-format git
-BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev povray $(PYTHON_PACKAGES)
+BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev libtinygltf-dev libassimp-dev povray $(PYTHON_PACKAGES)
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev
 
 .PHONY: all build run test check check-core format-check sanitize bench fuzz clean
