@@ -315,8 +315,8 @@ TriangleStore::MeshFault TriangleStore::prepare_mesh(const Mesh& m) {
             }
         }
     });
-    // In the order of the corners, with the comparisons of one pass, so
-    // that the extremes (a -0 against a 0 among them) are one pass's.
+    // In the order of the corners: the first fault is the one a single
+    // pass meets.
     Extremes& e = prepared_;
     e = ranges[0].extremes;
     bool directionless = false;
