@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "examples/showcase.h"
+#include "scenelib/formats/shared/triangle_store.h"
 
 namespace {
 
@@ -67,6 +68,36 @@ TEST(SceneWriterThreads, ShowcasesWrittenAtOnceMatchEachWrittenAlone) {
                      (job.meshes_only ? " meshes" : ""));
         EXPECT_EQ(together[i], alone[i % jobs.size()]);
     }
+}
+
+// glb's store splits a large mesh over threads of its own: several
+// writers doing so at once still write one thread's bytes.
+std::string glb_of_mesh(const scenelib::Mesh& mesh, unsigned threads) {
+    scenelib::set_mesh_threads(threads);
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    {
+        SceneWriter scene(stream, SceneFormat::glb);
+        scene.mesh(mesh);
+    }
+    std::fclose(stream);
+    scenelib::set_mesh_threads(0);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    return bytes;
+}
+
+TEST(SceneWriterThreads, GlbMeshesSplitOverThreadsAtOnceMatchOneThread) {
+    const scenelib::Mesh mesh = scenelib::superquadric_mesh(scenelib::Vec4{0.5, -0.25, 1.0, 1.0},
+                                                            1.5, 1.0, 0.5, 0.4, 2.5, 24, 24);
+    const std::string alone = glb_of_mesh(mesh, 1);
+    std::vector<std::string> together(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < together.size(); ++i)
+        threads.emplace_back([&, i] { together[i] = glb_of_mesh(mesh, 3 + i); });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& bytes : together) EXPECT_TRUE(bytes == alone);
 }
 
 }  // namespace
