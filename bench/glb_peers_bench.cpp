@@ -11,7 +11,8 @@
 // its own, forked when only the Mesh is built: its peak resident memory
 // beyond what the child started with is the writer's memory.
 //
-// A peer whose Debian package is missing is left out, and the summary says
+// scenelib_1 is scenelib with its store on one thread.  A peer whose
+// Debian package is missing is left out, and the summary says
 // which.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "scenelib/formats/shared/triangle_store.h"
 #include "scenelib/scenelib.h"
 
 #ifdef SCENELIB_BENCH_TINYGLTF
@@ -81,6 +83,15 @@ bool scenelib_glb(const Mesh& mesh, const std::filesystem::path& path) {
     writer.mesh(mesh);
     writer.finish();
     return true;
+}
+
+// The same with the store's work on the calling thread alone: what the
+// threads buy.
+bool scenelib_glb_one_thread(const Mesh& mesh, const std::filesystem::path& path) {
+    scenelib::set_mesh_threads(1);
+    const bool written = scenelib_glb(mesh, path);
+    scenelib::set_mesh_threads(0);
+    return written;
 }
 
 std::string scenelib_bytes() {
@@ -226,7 +237,7 @@ bool floor_write(const Mesh&, const std::filesystem::path& path) {
 }
 
 std::vector<Writer> writers() {
-    std::vector<Writer> list{{"scenelib", scenelib_glb}};
+    std::vector<Writer> list{{"scenelib", scenelib_glb}, {"scenelib_1", scenelib_glb_one_thread}};
 #ifdef SCENELIB_BENCH_TINYGLTF
     list.push_back({"tinygltf", tinygltf_glb});
 #endif
@@ -395,6 +406,9 @@ int main(int argc, char** argv) {
             own / file, (own - file) / 1048576.0);
     std::printf("scenelib: %s of tinygltf's time, %s of the fwrite floor's\n",
                 ratio(scenelib, tinygltf).c_str(), ratio(scenelib, floor).c_str());
+    std::printf("scenelib on one thread (scenelib_1): %s of its time on up to %u threads\n",
+                ratio(runs.best("glb_256x256/scenelib_1").seconds, scenelib).c_str(),
+                scenelib::mesh_threads(mesh.triangles.size()));
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(scratch_file("x").parent_path(), ignored);
