@@ -139,14 +139,5 @@ int main(int argc, char** argv) {
     timing(benchmark::RegisterBenchmark("superquadric_64x64/nff", run_format, SceneFormat::nff));
     timing(benchmark::RegisterBenchmark("superquadric_64x64/none", run_format, SceneFormat::none));
     timing(benchmark::RegisterBenchmark("superquadric_64x64/glb_fwrite", run_glb_fwrite));
-    // The repetitions run in a random order, so that a machine that slows
-    // down or speeds up moves every case alike; a flag given on the command
-    // line comes later and wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    arguments.push_back(nullptr);
-    argc = static_cast<int>(arguments.size() - 1);
-    argv = arguments.data();
-    return bench::run_and_summarise(argc, argv, print_summary);
+    return bench::run_interleaved_and_summarise(argc, argv, print_summary);
 }

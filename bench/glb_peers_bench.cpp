@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/summary.h"
 #include "scenelib/formats/shared/triangle_store.h"
 #include "scenelib/scenelib.h"
 
@@ -305,38 +306,6 @@ long long peak_memory(const Writer& writer) {
     return bytes;
 }
 
-// The best repetition's seconds for each case, and its counters.
-class BestRuns : public benchmark::ConsoleReporter {
-public:
-    BestRuns() : benchmark::ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            auto& best = best_[run.run_name.function_name];
-            if (best.seconds == 0.0 || seconds < best.seconds) {
-                best.seconds = seconds;
-                best.file_bytes = run.counters.count("file_bytes") != 0
-                                      ? run.counters.at("file_bytes").value
-                                      : 0.0;
-            }
-        }
-        benchmark::ConsoleReporter::ReportRuns(runs);
-    }
-    struct Best {
-        double seconds = 0.0;
-        double file_bytes = 0.0;
-    };
-    Best best(const std::string& name) const {
-        const auto found = best_.find(name);
-        return found == best_.end() ? Best{} : found->second;
-    }
-
-private:
-    std::map<std::string, Best> best_;
-};
-
 std::string ratio(double numerator, double denominator) {
     if (numerator <= 0.0 || denominator <= 0.0) return "-";
     char text[32];
@@ -344,53 +313,27 @@ std::string ratio(double numerator, double denominator) {
     return text;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+void print_summary(const bench::RunCollector& runs, const std::vector<Writer>& list,
+                   std::map<std::string, long long>& memory) {
     const Mesh& mesh = the_mesh();
-    const std::vector<Writer> list = writers();
-    // Before any writer has run in this process, so that no child starts
-    // with memory another writer left behind; the floor's is its string.
-    std::map<std::string, long long> memory;
-    for (const Writer& w : list)
-        if (w.write != floor_write) memory[w.name] = peak_memory(w);
-    memory["fwrite"] = static_cast<long long>(floor_bytes().size());
-
-    for (const Writer& w : list) {
-        benchmark::RegisterBenchmark((std::string("glb_256x256/") + w.name).c_str(), run_writer, w)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(0.3)
-            ->Repetitions(5);
-    }
-    std::vector<char*> arguments(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char repetitions_only[] = "--benchmark_report_aggregates_only=false";
-    arguments.insert(arguments.begin() + 1, interleave);
-    arguments.insert(arguments.begin() + 2, repetitions_only);
-    arguments.push_back(nullptr);
-    argc = static_cast<int>(arguments.size() - 1);
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    BestRuns runs;
-    benchmark::RunSpecifiedBenchmarks(&runs);
-
+    const auto best = [&](const std::string& name) {
+        return runs.best_seconds("glb_256x256/" + name);
+    };
     std::printf(
         "\nSummary: the (256, 256) superquadric's Mesh, %zu triangles over %zu corners, as a "
         ".glb file on disk; best of the repetitions, interleaved\n",
         mesh.triangles.size(), mesh.positions.size());
-    const double floor = runs.best("glb_256x256/fwrite").seconds;
-    const double scenelib = runs.best("glb_256x256/scenelib").seconds;
-    const double tinygltf = runs.best("glb_256x256/tinygltf").seconds;
+    const double floor = best("fwrite"), scenelib = best("scenelib"), tinygltf = best("tinygltf");
     std::printf("%-10s %10s %14s %12s %12s %16s %16s\n", "writer", "seconds", "M triangles/s",
                 "x fwrite", "x tinygltf", "file bytes", "peak memory");
     for (const Writer& w : list) {
-        const auto best = runs.best(std::string("glb_256x256/") + w.name);
-        if (best.seconds <= 0.0) continue;
-        std::printf("%-10s %10.4f %14.1f %12s %12s %16.0f %16lld\n", w.name, best.seconds,
-                    mesh.triangles.size() / best.seconds / 1e6, ratio(best.seconds, floor).c_str(),
-                    ratio(best.seconds, tinygltf).c_str(), best.file_bytes, memory[w.name]);
+        const double seconds = best(w.name);
+        if (seconds <= 0.0) continue;
+        std::printf("%-10s %10.4f %14.1f %12s %12s %16.0f %16lld\n", w.name, seconds,
+                    mesh.triangles.size() / seconds / 1e6, ratio(seconds, floor).c_str(),
+                    ratio(seconds, tinygltf).c_str(),
+                    runs.counter(std::string("glb_256x256/") + w.name, "file_bytes"),
+                    memory[w.name]);
     }
 #ifndef SCENELIB_BENCH_TINYGLTF
     std::printf("tinygltf: not measured, libtinygltf-dev was not found\n");
@@ -407,10 +350,31 @@ int main(int argc, char** argv) {
     std::printf("scenelib: %s of tinygltf's time, %s of the fwrite floor's\n",
                 ratio(scenelib, tinygltf).c_str(), ratio(scenelib, floor).c_str());
     std::printf("scenelib on one thread (scenelib_1): %s of its time on up to %u threads\n",
-                ratio(runs.best("glb_256x256/scenelib_1").seconds, scenelib).c_str(),
+                ratio(best("scenelib_1"), scenelib).c_str(),
                 scenelib::mesh_threads(mesh.triangles.size()));
-    benchmark::Shutdown();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<Writer> list = writers();
+    // Before any writer has run in this process, so that no child starts
+    // with memory another writer left behind; the floor's is its string.
+    std::map<std::string, long long> memory;
+    for (const Writer& w : list)
+        if (w.write != floor_write) memory[w.name] = peak_memory(w);
+    memory["fwrite"] = static_cast<long long>(floor_bytes().size());
+
+    for (const Writer& w : list) {
+        benchmark::RegisterBenchmark((std::string("glb_256x256/") + w.name).c_str(), run_writer, w)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(0.3)
+            ->Repetitions(5);
+    }
+    const int status = bench::run_interleaved_and_summarise(
+        argc, argv, [&](const bench::RunCollector& runs) { print_summary(runs, list, memory); });
     std::error_code ignored;
     std::filesystem::remove_all(scratch_file("x").parent_path(), ignored);
-    return 0;
+    return status;
 }
