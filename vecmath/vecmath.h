@@ -102,6 +102,17 @@ void vec_quarter_turn(Vec4* v, int a, int b);
 // the callers choose w >= 0 and normalise as their formats need.
 void rotation_quaternion(const double (&r)[3][3], double q[4]);
 
+// The camera frame of a view from `from` towards `at` with `up` up the
+// picture, for a camera that looks down its own -z with +y up (X3D's and
+// glTF's): the rotation r whose columns are the unit right (the view
+// direction x up), the picture's up and back (towards the eye).  An up
+// along the line of sight (or of length zero) gives no right; +y, or +z
+// when looking along y, stands in for it then.  Returns false, writing
+// nothing, when from and at are the same point.  The picture's up also
+// goes to *true_up when that is not null.
+bool camera_frame(const Vec4& from, const Vec4& at, const Vec4& up, double (&r)[3][3],
+                  Vec4* true_up = nullptr);
+
 // One normally distributed number (mean 0, deviation 1) from seed: a small
 // congruential generator with the polar method.  Equal seeds give equal
 // results; no state survives the call.

@@ -135,10 +135,9 @@ void rotation_quaternion(const double (&R)[3][3], double (&q)[4]) {
     q[3] = sign * w / length + 0.0;
 }
 
-// The camera looks down its node's -z with +y up: the rotation whose
-// columns are right, up and back.  An up along the line of sight (or of
-// length zero) gives no right; +y, or +z when looking along y, stands in
-// for it then.  An eye on the point it looks at keeps glTF's default view.
+// The camera looks down its node's -z with +y up, turned onto the caller's
+// view (vecmath::camera_frame).  An eye on the point it looks at keeps
+// glTF's default view.
 View camera_view(const Camera& c) {
     View v{};
     put_floats(v.translation, c.from);
@@ -151,22 +150,15 @@ View camera_view(const Camera& c) {
     v.znear = c.hither;
     Vec4 up = c.up;
     const bool has_up = vec_normalize(&up) > 0.0;
-    Vec4 f = vec_difference(c.at, c.from);
-    if (vec_normalize(&f) == 0.0) {
+    double R[3][3];
+    Vec4 true_up;
+    if (!vecmath::camera_frame(c.from, c.at, c.up, R, &true_up)) {
         v.rotation[3] = 1.0;
         v.up = has_up ? up : direction(0.0, 1.0, 0.0);
         return v;
     }
-    Vec4 r = vec_cross(f, up);
-    if (!(vec_normalize(&r) > 1e-9)) {
-        r = vec_cross(f,
-                      std::fabs(f.y) < 0.9 ? direction(0.0, 1.0, 0.0) : direction(0.0, 0.0, 1.0));
-        vec_normalize(&r);
-    }
-    const Vec4 u = vec_cross(r, f);
-    const double R[3][3] = {{r.x, u.x, -f.x}, {r.y, u.y, -f.y}, {r.z, u.z, -f.z}};
     rotation_quaternion(R, v.rotation);
-    v.up = has_up ? up : u;
+    v.up = has_up ? up : true_up;
     return v;
 }
 

@@ -51,26 +51,14 @@ void emit_rotation(Output& out, const char* format, const double (&R)[3][3]) {
 }
 
 // The view looks down -z with +y up; the orientation turns that onto the
-// caller's camera: the matrix whose columns are right, up and back.  An up
-// along the line of sight (or of length zero) gives no right; +y, or +z
-// when looking along y, stands in for it then.  An eye on the point it
-// looks at keeps the default view.
+// caller's camera (vecmath::camera_frame).  An eye on the point it looks at
+// keeps the default view.
 void emit_orientation(Output& out, const Camera& c) {
-    Vec4 f = vec_difference(c.at, c.from);
-    Vec4 up = c.up;
-    if (vec_normalize(&f) == 0.0) {
+    double R[3][3];
+    if (!vecmath::camera_frame(c.from, c.at, c.up, R)) {
         out.emit("  orientation 0 0 1 0\n");
         return;
     }
-    vec_normalize(&up);
-    Vec4 r = vec_cross(f, up);
-    if (!(vec_normalize(&r) > 1e-9)) {
-        r = vec_cross(f,
-                      std::fabs(f.y) < 0.9 ? direction(0.0, 1.0, 0.0) : direction(0.0, 0.0, 1.0));
-        vec_normalize(&r);
-    }
-    const Vec4 u = vec_cross(r, f);
-    const double R[3][3] = {{r.x, u.x, -f.x}, {r.y, u.y, -f.y}, {r.z, u.z, -f.z}};
     emit_rotation(out, "  orientation %g %g %g %g\n", R);
 }
 

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "scenelib/formats/format.h"
-#include "scenelib/output.h"
+#include "scenelib/internal/module_wide_state.h"
+#include "scenelib/internal/output.h"
 #include "support/glb_file.h"
 #include "support/scene_capture.h"
 

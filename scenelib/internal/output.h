@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "scenelib/scenelib.h"
+#include "scenelib/types.h"
 
 namespace scenelib {
 
@@ -28,13 +28,6 @@ struct OutputContext {
     // lights are scaled for their distance to it.
     Vec4 look_at{0.0, 0.0, 0.0, 1.0};
 };
-
-// The context of the module-wide functions.
-extern OutputContext output_context;
-
-// The stream the module-wide functions print on: the selected one, or
-// standard output.
-std::FILE* output_stream();
 
 // One argument of a fragment.
 class FragmentArg {
