@@ -357,6 +357,8 @@ void print_summary(const bench::RunCollector& runs, const std::vector<Writer>& l
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The Mesh is made here, so that every child starts with it.
+    the_mesh();
     const std::vector<Writer> list = writers();
     // Before any writer has run in this process, so that no child starts
     // with memory another writer left behind; the floor's is its string.
