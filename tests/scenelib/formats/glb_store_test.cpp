@@ -23,6 +23,16 @@
 #include "support/glb_file.h"
 #include "support/scene_capture.h"
 
+// The sanitizers' runtimes reserve more address space than a tight limit
+// leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define UNDER_A_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define UNDER_A_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 using scenelib::Mesh;
@@ -136,6 +146,34 @@ TEST(GlbStore, ALargeMeshReadsBackAsItsFloats) {
         for (int i = 0; i < 3; ++i)
             if (p.indices[3 * t + i] != m.triangles[t][i]) ++wrong;
     EXPECT_EQ(wrong, 0u);
+}
+
+// The address space the process has mapped now, in bytes.
+unsigned long long mapped_bytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    unsigned long long pages = 0;
+    if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+    return pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+}
+
+// Where no thread can be started (no room for its stack), the calling
+// thread does every part itself, and the bytes are the same.
+TEST(GlbStore, ThreadsThatCannotStartLeaveTheirPartsToTheCaller) {
+#ifdef UNDER_A_SANITIZER
+    GTEST_SKIP() << "a sanitizer reserves far more address space than the limit allows";
+#endif
+    const Mesh m = odd_sheet();
+    const std::string one = glb_of(m, 1);
+    const scenetest::ChildResult result = scenetest::run_in_child([&] {
+        const unsigned long long now = mapped_bytes();
+        const rlimit limit{now + (2ull << 20), now + (2ull << 20)};
+        if (now == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        _exit(glb_of(m, 6) == one ? 0 : 3);
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0);
 }
 
 struct Fault {
