@@ -214,7 +214,7 @@ bool finite_float(double value) {
 
 constexpr unsigned most_threads = 64;
 constexpr unsigned most_default_threads = 8;
-constexpr std::uint64_t thread_share = std::uint64_t{1} << 18;
+constexpr std::uint64_t thread_share = std::uint64_t{1} << 17;
 
 thread_local unsigned forced_threads = 0;
 
@@ -266,7 +266,7 @@ void split_over_threads(unsigned chunks, std::uint64_t count, const Work& work) 
 unsigned mesh_threads(std::uint64_t count) {
     if (forced_threads > 0) return forced_threads;
     const std::uint64_t shares = count / thread_share;
-    if (shares < 2) return 1;
+    if (shares < 4) return 1;
     const unsigned allowed = allowed_threads();
     return shares < allowed ? static_cast<unsigned>(shares) : allowed;
 }

@@ -54,7 +54,7 @@ inline void put_floats(float* to, const Vec4& p) {
 }
 
 // How many threads a mesh of count corners (or triangles) is split over:
-// one below 2^19; above, one more for every 2^18, up to the number the
+// one below 2^19; from there on one for every 2^17, up to the number the
 // environment's SCENELIB_THREADS gives (1 for one thread) or else the
 // cores, at most 8.  set_mesh_threads(n) makes it n for any count on the
 // calling thread (tests compare the two ways); 0 restores the rule.
