@@ -250,6 +250,7 @@ void split_over_threads(unsigned chunks, std::uint64_t count, const Work& work) 
         try {
             threads[c] = std::thread(work, c, bound(c), bound(c + 1));
         } catch (const std::exception&) {
+            // Not joinable: its part is done below.
         }
     }
     work(0u, bound(0), bound(1));
