@@ -48,7 +48,7 @@ OUTSIDE_LABELS = ^(readers|locale|typecheck)$$
 # DejaVu font for the gallery's contact sheet.
 TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils chromium mypy f3d xvfb fonts-dejavu-core $(NPM_PACKAGE)
 FORMAT_PACKAGES = clang-format git
-BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev povray $(PYTHON_PACKAGES)
+BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev libtinygltf-dev libassimp-dev povray $(PYTHON_PACKAGES)
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev
 
 .PHONY: all build run test check check-core format-check sanitize bench fuzz view-glb validate-glb clean

@@ -1,5 +1,5 @@
 // glb_bench: the (64, 64) superquadric as binary glTF beside the same mesh
-// as Polyray text, in patches a second and bytes a patch, on a real stream
+// as Polyray and NFF text, in patches a second and bytes a patch, on a real stream
 // (a temporary file started afresh at every iteration), each through a
 // SceneWriter of its own that the iteration opens and finishes.  Beside
 // them, what bounds glb: the mesh arithmetic alone (the format none), and
@@ -102,21 +102,23 @@ void print_summary(const bench::RunCollector& runs) {
     const auto per_patch = [&](const char* name) { return runs.counter(name, "bytes_per_patch"); };
     const double glb = speed("superquadric_64x64/glb"),
                  polyray = speed("superquadric_64x64/polyray");
-    const double none = speed("superquadric_64x64/none");
+    const double none = speed("superquadric_64x64/none"), nff = speed("superquadric_64x64/nff");
     const double copy = speed("superquadric_64x64/glb_fwrite");
     std::printf(
         "\nSummary: the (64, 64) superquadric, %lld patches, one SceneWriter an iteration\n"
         "%-10s %12s %14s\n"
         "%-10s %12.0f %14.1f\n"
+        "%-10s %12.0f %14.1f\n"
         "%-10s %12.0f %14.1f\n",
         static_cast<long long>(patches), "format", "patches/s", "bytes/patch", "glb", glb,
         per_patch("superquadric_64x64/glb"), "polyray", polyray,
-        per_patch("superquadric_64x64/polyray"));
+        per_patch("superquadric_64x64/polyray"), "nff", nff, per_patch("superquadric_64x64/nff"));
     std::printf("glb over Polyray: %s times the patches a second\n", ratio(glb, polyray).c_str());
     // The format none runs the same mesh and the shared polygon pass on each
     // patch and writes nothing: the library's figure for the mesh alone.
-    std::printf("the format none over Polyray: %s; glb over none: %s\n",
-                ratio(none, polyray).c_str(), ratio(glb, none).c_str());
+    std::printf("the format none over Polyray: %s; over none: glb %s, Polyray %s, NFF %s\n",
+                ratio(none, polyray).c_str(), ratio(glb, none).c_str(),
+                ratio(polyray, none).c_str(), ratio(nff, none).c_str());
     if (glb > 0.0 && copy > 0.0)
         std::printf("writing the finished file (one fwrite) takes %.1f %% of glb's time\n",
                     100.0 * glb / copy);
@@ -128,16 +130,8 @@ int main(int argc, char** argv) {
     timing(benchmark::RegisterBenchmark("superquadric_64x64/glb", run_format, SceneFormat::glb));
     timing(benchmark::RegisterBenchmark("superquadric_64x64/polyray", run_format,
                                         SceneFormat::polyray));
+    timing(benchmark::RegisterBenchmark("superquadric_64x64/nff", run_format, SceneFormat::nff));
     timing(benchmark::RegisterBenchmark("superquadric_64x64/none", run_format, SceneFormat::none));
     timing(benchmark::RegisterBenchmark("superquadric_64x64/glb_fwrite", run_glb_fwrite));
-    // The repetitions run in a random order, so that a machine that slows
-    // down or speeds up moves every case alike; a flag given on the command
-    // line comes later and wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    arguments.push_back(nullptr);
-    argc = static_cast<int>(arguments.size() - 1);
-    argv = arguments.data();
-    return bench::run_and_summarise(argc, argv, print_summary);
+    return bench::run_interleaved_and_summarise(argc, argv, print_summary);
 }

@@ -28,6 +28,13 @@ public:
                 run.error_occurred && failed_.insert(run.run_name.function_name).second;
             if (single || median || failure) shown.push_back(run);
         }
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            double& best = best_[run.run_name.function_name];
+            if (best == 0.0 || seconds < best) best = seconds;
+        }
         if (shown.empty()) return;
         for (const Run& run : shown) {
             if (run.error_occurred) continue;
@@ -47,8 +54,16 @@ public:
         return value == found->second.end() ? 0.0 : value->second;
     }
 
+    // The real seconds of one iteration in the benchmark's fastest
+    // repetition, or 0 when it did not run or failed.
+    double best_seconds(const std::string& benchmark) const {
+        const auto found = best_.find(benchmark);
+        return found == best_.end() ? 0.0 : found->second;
+    }
+
 private:
     std::map<std::string, std::map<std::string, double>> counters_;
+    std::map<std::string, double> best_;
     std::set<std::string> failed_;
 };
 
@@ -63,6 +78,19 @@ int run_and_summarise(int argc, char** argv, Summary summary) {
     summary(runs);
     benchmark::Shutdown();
     return 0;
+}
+
+// run_and_summarise with the repetitions of all benchmarks in a random
+// order, so that a machine that slows down or speeds up during the run
+// moves every case alike and the ratios stay put.  A flag given on the
+// command line comes later and wins.
+template <class Summary>
+int run_interleaved_and_summarise(int argc, char** argv, Summary summary) {
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    arguments.push_back(nullptr);
+    return run_and_summarise(static_cast<int>(arguments.size() - 1), arguments.data(), summary);
 }
 
 }  // namespace bench

@@ -382,15 +382,5 @@ void print_summary(const bench::RunCollector& runs) {
 
 int main(int argc, char** argv) {
     register_cases();
-    // The repetitions of all benchmarks run in a random order, so that a
-    // machine that slows down or speeds up during the run moves a writer
-    // and its replays alike, and the ratios stay put.  A flag given on the
-    // command line comes later and wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    arguments.push_back(nullptr);
-    argc = static_cast<int>(arguments.size() - 1);
-    argv = arguments.data();
-    return bench::run_and_summarise(argc, argv, print_summary);
+    return bench::run_interleaved_and_summarise(argc, argv, print_summary);
 }

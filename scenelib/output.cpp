@@ -170,6 +170,14 @@ void format_append(std::string& out, const char* format, const FragmentArg* args
 }
 
 void Output::append(const char* text, std::size_t length) {
+    // A piece as large as the buffer goes to the stream as it lies, with
+    // one fwrite after the text kept before it: copying it through the
+    // buffer would only cut it into the buffer's pieces.
+    if (length >= sizeof buffer_) {
+        flush();
+        put(text, length);
+        return;
+    }
     while (length > 0) {
         if (used_ == sizeof buffer_) flush();
         const std::size_t part = std::min(length, sizeof buffer_ - used_);
@@ -181,12 +189,14 @@ void Output::append(const char* text, std::size_t length) {
 }
 
 void Output::flush() {
-    if (used_ > 0) {
-        errno = 0;
-        if (std::fwrite(buffer_, 1, used_, stream()) != used_ && write_error_ == 0)
-            write_error_ = errno != 0 ? errno : EIO;
-    }
+    if (used_ > 0) put(buffer_, used_);
     used_ = 0;
+}
+
+void Output::put(const char* bytes, std::size_t length) {
+    errno = 0;
+    if (std::fwrite(bytes, 1, length, stream()) != length && write_error_ == 0)
+        write_error_ = errno != 0 ? errno : EIO;
 }
 
 void Output::append_fragment(const char* format, const FragmentArg* args, std::size_t count) {

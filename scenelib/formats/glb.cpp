@@ -383,23 +383,22 @@ public:
     }
     // The writer's checks have matched its normals and indices to its
     // corners; the numbers are the format's to check, as the shapes'
-    // meshes of the module-wide functions are not checked.
+    // meshes of the module-wide functions are not checked.  They are
+    // checked as the corners are stored, in one pass; a mesh the store
+    // has no room for is checked first, so that its numbers' faults are
+    // still the ones reported.
     void mesh(Output& out, const Mesh& m) override {
-        const std::size_t count = m.positions.size();
-        for (std::size_t k = 0; k < count; ++k) {
-            const auto& p = m.positions[k];
-            const auto& n = m.normals[k];
-            if (!finite_float(p[0]) || !finite_float(p[1]) || !finite_float(p[2]))
-                out.fail("glb: a corner of the mesh is not finite as a 32-bit float\n");
-            if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2]))
-                out.fail("glb: a normal of the mesh is not finite\n");
-        }
+        const std::uint64_t corners = m.positions.size();
+        const std::uint64_t indices = 3 * static_cast<std::uint64_t>(m.triangles.size());
+        if (m.triangles.empty() || !fits(corners, indices) || !store_.reserve(corners, indices))
+            check_numbers(out, m);
         if (m.triangles.empty()) return;
-        make_room(out, count, 3 * static_cast<std::uint64_t>(m.triangles.size()));
-        const std::vector<Vec4> face_sums =
-            allocating(out, [&] { return TriangleStore::face_sums(m); });
+        make_room(out, corners, indices);
+        const TriangleStore::MeshFault fault =
+            allocating(out, [&] { return store_.prepare_mesh(m); });
+        if (fault.found) fail_numbers(out, fault.normal);
         const std::uint32_t material = find_or_add_material(out);
-        allocating(out, [&] { store_.add_mesh(material, m, face_sums); });
+        allocating(out, [&] { store_.add_mesh(material, m); });
     }
 
     // The whole file.  Everything that can refuse it is checked before its
@@ -444,14 +443,35 @@ private:
             static_cast<long long>(limit_));
     }
 
-    // Makes room in the store for corners and indices more, or refuses the
-    // call when the file would pass the limit.
-    void make_room(Output& out, std::uint64_t corners, std::uint64_t indices) {
+    // Whether the file stays within the limit with corners and indices
+    // more.
+    bool fits(std::uint64_t corners, std::uint64_t indices) const {
         const std::uint64_t bytes = frame_bytes +
                                     (store_.corners().size() + corners) * corner_bytes +
                                     (store_.indices().size() + indices) * index_bytes;
-        if (bytes > limit_ || corners > limit_ || indices > limit_) fail_size_limit(out);
+        return bytes <= limit_ && corners <= limit_ && indices <= limit_;
+    }
+    // Makes room in the store for corners and indices more, or refuses the
+    // call when the file would pass the limit.
+    void make_room(Output& out, std::uint64_t corners, std::uint64_t indices) {
+        if (!fits(corners, indices)) fail_size_limit(out);
         if (!store_.reserve(corners, indices)) out_of_memory(out);
+    }
+
+    [[noreturn]] static void fail_numbers(Output& out, bool normal) {
+        if (normal) out.fail("glb: a normal of the mesh is not finite\n");
+        out.fail("glb: a corner of the mesh is not finite as a 32-bit float\n");
+    }
+    // The mesh's numbers on their own, for a mesh that is not stored.
+    static void check_numbers(Output& out, const Mesh& m) {
+        for (std::size_t k = 0; k < m.positions.size(); ++k) {
+            const auto& p = m.positions[k];
+            const auto& n = m.normals[k];
+            if (!finite_float(p[0]) || !finite_float(p[1]) || !finite_float(p[2]))
+                fail_numbers(out, false);
+            if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2]))
+                fail_numbers(out, true);
+        }
     }
 
     // The fan of triangles about the first corner, for a patch or a polygon

@@ -157,7 +157,8 @@ public:
     int write_error() const { return write_error_; }
     // Drops the text kept so far.
     void discard() { used_ = 0; }
-    // Appends text as it is, through the buffer.
+    // Appends text as it is, through the buffer; a piece of the buffer's
+    // size or more goes to the stream at once, after the text kept so far.
     void append(const char* text, std::size_t length);
 
     // The call cannot go on: throws a Failure whose message the
@@ -175,6 +176,8 @@ public:
     }
 
 private:
+    // One fwrite of the bytes; what does not arrive sets write_error().
+    void put(const char* bytes, std::size_t length);
     void append_fragment(const char* format, const FragmentArg* args, std::size_t count);
 
     OutputContext& context_;

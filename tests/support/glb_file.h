@@ -8,6 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scenetest {
@@ -111,6 +112,18 @@ inline GlbPrimitive GlbFile::primitive(std::size_t k) const {
         p.indices.push_back(index);
     }
     p.material = primitive.value("material", -1);
+    return p;
+}
+
+// Mesh k as the caller gave it: the positions and normals stored in glTF's
+// frame mirrored back (z -> -z), each triangle's last two corners
+// exchanged back.
+inline GlbPrimitive as_given(const GlbFile& file, std::size_t k) {
+    GlbPrimitive p = file.primitive(k);
+    for (auto* xyz : {&p.positions, &p.normals})
+        for (auto& v : *xyz) v[2] = -v[2] + 0.0f;
+    for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3)
+        std::swap(p.indices[i + 1], p.indices[i + 2]);
     return p;
 }
 

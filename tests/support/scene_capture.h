@@ -46,18 +46,13 @@ using Scene = std::function<void(scenelib::SceneWriter&)>;
 // What one writer on a stream in memory writes for the calls and its
 // finish().
 inline std::string written(scenelib::SceneFormat format, const Scene& calls) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
+    MemoryStream memory;
     {
-        scenelib::SceneWriter writer(stream, format);
+        scenelib::SceneWriter writer(memory.get(), format);
         calls(writer);
         writer.finish();
     }
-    std::fclose(stream);
-    std::string bytes(buffer, size);
-    std::free(buffer);
-    return bytes;
+    return memory.text();
 }
 
 // Writes text in the given format with surface_name current, then the

@@ -38,6 +38,12 @@ public:
         ++size_;
     }
     const T& operator[](std::size_t k) const { return blocks_[k >> bits][k & (block_size - 1)]; }
+    // Value k, also one in the room reserved beyond size(), which a writer
+    // may fill (from several threads, each its own values) before taking
+    // it in with grow_to.
+    T& operator[](std::size_t k) { return blocks_[k >> bits][k & (block_size - 1)]; }
+    // Takes in the values below count, within the room reserved.
+    void grow_to(std::size_t count) { size_ = count; }
     // Drops the values from count on; their room stays for the next ones.
     void shrink_to(std::size_t count) { size_ = count; }
     std::size_t bytes() const { return size_ * sizeof(T); }

@@ -1,8 +1,12 @@
 #include "scenelib/formats/shared/triangle_store.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <new>
+#include <thread>
 
 namespace scenelib {
 
@@ -185,17 +189,12 @@ void TriangleStore::add_fan(std::uint32_t material, int n, const Vec4* vertices,
                      normals[k + 1]);
 }
 
-std::vector<Vec4> TriangleStore::face_sums(const Mesh& m) {
-    const std::size_t count = m.positions.size();
-    std::vector<Vec4> sums;
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto& n = m.normals[k];
-        if (!(((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]) > 0.0)) {
-            sums.assign(count, Vec4{0.0, 0.0, 0.0, 0.0});
-            break;
-        }
-    }
-    if (sums.empty()) return sums;
+namespace {
+
+// The sum of each corner's triangles' faces, for the corners whose normal
+// has no direction.
+std::vector<Vec4> face_sums(const Mesh& m) {
+    std::vector<Vec4> sums(m.positions.size(), Vec4{0.0, 0.0, 0.0, 0.0});
     for (const auto& t : m.triangles) {
         float a[3], b[3], c[3];
         for (int k = 0; k < 3; ++k) {
@@ -209,34 +208,187 @@ std::vector<Vec4> TriangleStore::face_sums(const Mesh& m) {
     return sums;
 }
 
-void TriangleStore::add_mesh(std::uint32_t material, const Mesh& m,
-                             const std::vector<Vec4>& face_sums) {
-    const std::size_t count = m.positions.size();
-    StoredPart& p = open_part(material, false);
-    for (std::size_t k = 0; k < count; ++k) {
-        StoredCorner c;
-        const auto& position = m.positions[k];
-        const auto& n = m.normals[k];
-        for (int i = 0; i < 3; ++i) c.position[i] = static_cast<float>(position[i]);
-        if (!put_normal(c.normal, direction(n[0], n[1], n[2])) &&
-            (face_sums.empty() || !put_normal(c.normal, face_sums[k]))) {
-            // Only in triangles of no area, which are left out.
-            c.normal[0] = c.normal[1] = 0.0f;
-            c.normal[2] = 1.0f;
+// Within the range of a float, where converting to one is defined.
+bool finite_float(double value) {
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+constexpr unsigned most_threads = 64;
+constexpr unsigned most_default_threads = 8;
+constexpr std::uint64_t thread_share = std::uint64_t{1} << 17;
+
+thread_local unsigned forced_threads = 0;
+
+unsigned allowed_threads() {
+    static const unsigned allowed = [] {
+        const char* given = std::getenv("SCENELIB_THREADS");
+        if (given != nullptr && *given != '\0') {
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(given, &end, 10);
+            if (*end == '\0' && n >= 1)
+                return static_cast<unsigned>(n < most_threads ? n : most_threads);
         }
-        if (mirrored_) mirror(c);
-        store_corner(p, c);
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores == 0 ? 1u : cores < most_default_threads ? cores : most_default_threads;
+    }();
+    return allowed;
+}
+
+// Where part c of chunks equal parts of [0, count) begins.
+std::uint64_t part_begin(std::uint64_t count, unsigned chunks, unsigned c) {
+    return count / chunks * c + count % chunks * c / chunks;
+}
+
+// work(chunk, begin, end) for each of chunks equal parts of [0, count),
+// the first on the calling thread and each other on a thread of its own.
+// A thread that cannot be started leaves its part to the calling thread:
+// the parts are the same either way, and so are the bytes.
+template <class Work>
+void split_over_threads(unsigned chunks, std::uint64_t count, const Work& work) {
+    const auto bound = [&](unsigned c) { return part_begin(count, chunks, c); };
+    std::thread threads[most_threads];
+    for (unsigned c = 1; c < chunks; ++c) {
+        try {
+            threads[c] = std::thread(work, c, bound(c), bound(c + 1));
+        } catch (const std::exception&) {
+            // Not joinable: its part is done below.
+        }
     }
-    for (const auto& t : m.triangles) {
-        const StoredCorner& a = corners_[p.first_corner + t[0]];
-        const StoredCorner& b = corners_[p.first_corner + t[1]];
-        const StoredCorner& c = corners_[p.first_corner + t[2]];
-        if (no_area(facing(a.position, b.position, c.position))) continue;
-        indices_.push_back(t[0]);
-        indices_.push_back(mirrored_ ? t[2] : t[1]);
-        indices_.push_back(mirrored_ ? t[1] : t[2]);
-        p.index_count += 3;
+    work(0u, bound(0), bound(1));
+    for (unsigned c = 1; c < chunks; ++c) {
+        if (threads[c].joinable())
+            threads[c].join();
+        else
+            work(c, bound(c), bound(c + 1));
     }
+}
+
+}  // namespace
+
+unsigned mesh_threads(std::uint64_t count) {
+    if (forced_threads > 0) return forced_threads;
+    const std::uint64_t shares = count / thread_share;
+    if (shares < 4) return 1;
+    const unsigned allowed = allowed_threads();
+    return shares < allowed ? static_cast<unsigned>(shares) : allowed;
+}
+
+void set_mesh_threads(unsigned threads) {
+    forced_threads = threads < most_threads ? threads : most_threads;
+}
+
+TriangleStore::MeshFault TriangleStore::prepare_mesh(const Mesh& m) {
+    const std::uint64_t count = m.positions.size();
+    const std::uint64_t base = corners_.size();
+    struct Range {
+        Extremes extremes{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+        MeshFault fault;
+        bool directionless = false;
+    };
+    const unsigned chunks = mesh_threads(count);
+    Range ranges[most_threads];
+    // Each corner is read, checked and stored once; the extremes are those
+    // of the floats stored.
+    split_over_threads(chunks, count, [&](unsigned chunk, std::uint64_t begin, std::uint64_t end) {
+        Range& r = ranges[chunk];
+        for (std::uint64_t k = begin; k < end; ++k) {
+            const auto& position = m.positions[k];
+            const auto& n = m.normals[k];
+            if (!finite_float(position[0]) || !finite_float(position[1]) ||
+                !finite_float(position[2])) {
+                r.fault = MeshFault{true, k, false};
+                return;
+            }
+            if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2])) {
+                r.fault = MeshFault{true, k, true};
+                return;
+            }
+            StoredCorner& c = corners_[base + k];
+            for (int i = 0; i < 3; ++i) c.position[i] = static_cast<float>(position[i]);
+            if (!(((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]) > 0.0)) r.directionless = true;
+            if (!put_normal(c.normal, direction(n[0], n[1], n[2]))) {
+                // Given its triangles' faces below.
+                c.normal[0] = c.normal[1] = 0.0f;
+                c.normal[2] = 1.0f;
+            }
+            if (mirrored_) mirror(c);
+            for (int i = 0; i < 3; ++i) {
+                if (c.position[i] < r.extremes.min[i]) r.extremes.min[i] = c.position[i];
+                if (c.position[i] > r.extremes.max[i]) r.extremes.max[i] = c.position[i];
+            }
+        }
+    });
+    // In the order of the corners: the first fault is the one a single
+    // pass meets.
+    Extremes& e = prepared_;
+    e = ranges[0].extremes;
+    bool directionless = false;
+    for (unsigned c = 0; c < chunks; ++c) {
+        if (ranges[c].fault.found) return ranges[c].fault;
+        directionless = directionless || ranges[c].directionless;
+        for (int i = 0; i < 3; ++i) {
+            if (ranges[c].extremes.min[i] < e.min[i]) e.min[i] = ranges[c].extremes.min[i];
+            if (ranges[c].extremes.max[i] > e.max[i]) e.max[i] = ranges[c].extremes.max[i];
+        }
+    }
+    if (directionless) {
+        const std::vector<Vec4> sums = face_sums(m);
+        for (std::uint64_t k = 0; k < count; ++k) {
+            const auto& n = m.normals[k];
+            StoredCorner& c = corners_[base + k];
+            // Only in triangles of no area, which are left out, does a
+            // normal stay without direction.
+            if (!put_normal(c.normal, direction(n[0], n[1], n[2])) &&
+                !put_normal(c.normal, sums[k])) {
+                c.normal[0] = c.normal[1] = 0.0f;
+                c.normal[2] = 1.0f;
+            }
+            if (mirrored_) c.normal[2] = -c.normal[2] + 0.0f;
+        }
+    }
+    return MeshFault{};
+}
+
+void TriangleStore::add_mesh(std::uint32_t material, const Mesh& m) {
+    // A part left without triangles holds no corners either, so closing
+    // the run leaves the prepared corners where they are.
+    StoredPart& p = open_part(material, false);
+    p.corner_count = m.positions.size();
+    corners_.grow_to(p.first_corner + p.corner_count);
+    for (int i = 0; i < 3; ++i) {
+        p.min[i] = prepared_.min[i];
+        p.max[i] = prepared_.max[i];
+    }
+    const std::uint64_t count = m.triangles.size();
+    const std::uint64_t first = indices_.size();
+    const unsigned chunks = mesh_threads(count);
+    std::uint64_t kept[most_threads] = {};
+    // Each part of the triangles is stored from its own place, 3 begin on:
+    // where none is left out the parts meet, and nothing moves.
+    split_over_threads(chunks, count, [&](unsigned chunk, std::uint64_t begin, std::uint64_t end) {
+        std::uint64_t at = first + 3 * begin;
+        for (std::uint64_t k = begin; k < end; ++k) {
+            const auto& t = m.triangles[k];
+            const StoredCorner& a = corners_[p.first_corner + t[0]];
+            const StoredCorner& b = corners_[p.first_corner + t[1]];
+            const StoredCorner& c = corners_[p.first_corner + t[2]];
+            if (no_area(facing(a.position, b.position, c.position))) continue;
+            indices_[at] = t[0];
+            indices_[at + 1] = mirrored_ ? t[2] : t[1];
+            indices_[at + 2] = mirrored_ ? t[1] : t[2];
+            at += 3;
+        }
+        kept[chunk] = at - (first + 3 * begin);
+    });
+    std::uint64_t end = first + kept[0];
+    for (unsigned c = 1; c < chunks; ++c) {
+        const std::uint64_t from = first + 3 * part_begin(count, chunks, c);
+        if (from != end)
+            for (std::uint64_t i = 0; i < kept[c]; ++i) indices_[end + i] = indices_[from + i];
+        end += kept[c];
+    }
+    indices_.grow_to(end);
+    p.index_count = end - first;
     close_run();
 }
 

@@ -15,6 +15,10 @@
 // triangle keeps the order of its corners as given (which side its
 // normals point to is the caller's business), or, for a right-handed file,
 // is kept mirrored.
+//
+// A large mesh is converted and checked on several threads, each its own
+// range of corners and then of triangles, and merged in order, so that
+// the bytes are those of one thread (mesh_threads says how many).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +54,14 @@ inline void put_floats(float* to, const Vec4& p) {
     to[2] = static_cast<float>(p.z);
 }
 
+// How many threads a mesh of count corners (or triangles) is split over:
+// one below 2^19; from there on one for every 2^17, up to the number the
+// environment's SCENELIB_THREADS gives (1 for one thread) or else the
+// cores, at most 8.  set_mesh_threads(n) makes it n for any count on the
+// calling thread (tests compare the two ways); 0 restores the rule.
+unsigned mesh_threads(std::uint64_t count);
+void set_mesh_threads(unsigned threads);
+
 class TriangleStore {
 public:
     using Corners = BlockStore<StoredCorner, 14>;
@@ -81,15 +93,24 @@ public:
     // Throws std::bad_alloc, storing nothing, when a new run cannot be had.
     void add_fan(std::uint32_t material, int n, const Vec4* vertices, const Vec4* normals);
 
-    // For a mesh with a normal of no direction: the sum of each corner's
-    // triangles' faces, which stands in for it; empty where every normal
-    // has a direction.  Throws std::bad_alloc.
-    static std::vector<Vec4> face_sums(const Mesh& mesh);
-    // A whole mesh with finite, as floats, corners and valid indices as a
-    // part of its own, room for its corners and indices reserved first;
-    // face_sums is what face_sums(mesh) returned.  Throws std::bad_alloc,
-    // storing nothing, when the part cannot be had.
-    void add_mesh(std::uint32_t material, const Mesh& mesh, const std::vector<Vec4>& face_sums);
+    // What keeps a mesh's corners from being stored: the first corner, in
+    // order, whose position is not finite as a float (normal false) or
+    // whose normal is not finite (normal true).
+    struct MeshFault {
+        bool found = false;
+        std::uint64_t corner = 0;
+        bool normal = false;
+    };
+    // The corners of a whole mesh with valid indices, converted into the
+    // room reserved beyond the stored ones and checked as they are read,
+    // in one pass: nothing is stored yet, and the fault, if any, is
+    // returned.  A normal of no direction takes the sum of its corner's
+    // triangles' faces.  Throws std::bad_alloc only for such a mesh.
+    MeshFault prepare_mesh(const Mesh& mesh);
+    // The mesh prepare_mesh prepared without a fault, as a part of its own
+    // with its triangles (those of no area left out), nothing of it
+    // copied again.
+    void add_mesh(std::uint32_t material, const Mesh& mesh);
 
     // Ends the run of fans; a part left without a triangle is dropped.
     void close_run();
@@ -100,6 +121,9 @@ public:
 
 private:
     struct RecentSlot;
+    struct Extremes {
+        float min[3], max[3];
+    };
 
     StoredPart& open_part(std::uint32_t material, bool run);
     void store_corner(StoredPart& part, const StoredCorner& corner);
@@ -115,6 +139,8 @@ private:
     Indices indices_;
     // Recently stored corners, by their hash.
     std::unique_ptr<RecentSlot[]> recent_;
+    // The positions' extremes of the mesh prepared last.
+    Extremes prepared_{};
 };
 
 }  // namespace scenelib

@@ -31,6 +31,7 @@ using scenelib::SceneError;
 using scenelib::SceneFormat;
 using scenelib::SceneWriter;
 using scenelib::Vec4;
+using scenetest::as_given;
 using scenetest::GlbFile;
 using scenetest::GlbPrimitive;
 using scenetest::read_glb;
@@ -544,18 +545,6 @@ std::vector<Triangle> glb_triangles(const GlbPrimitive& p) {
 }
 
 bool same_position(const Xyz& a, const Xyz& b) { return a == b; }
-
-// Mesh k as the caller gave it: the positions and normals stored in glTF's
-// frame mirrored back (z -> -z), each triangle's last two corners
-// exchanged back.
-GlbPrimitive as_given(const GlbFile& file, std::size_t k) {
-    GlbPrimitive p = file.primitive(k);
-    for (auto* xyz : {&p.positions, &p.normals})
-        for (Xyz& v : *xyz) v[2] = -v[2] + 0.0f;
-    for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3)
-        std::swap(p.indices[i + 1], p.indices[i + 2]);
-    return p;
-}
 
 // NFF's six digits against the floats.
 bool near(const Xyz& a, const Xyz& b) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "examples/showcase.h"
+#include "scenelib/formats/shared/triangle_store.h"
 #include "support/memory_stream.h"
 
 namespace {
@@ -63,6 +64,31 @@ TEST(SceneWriterThreads, ShowcasesWrittenAtOnceMatchEachWrittenAlone) {
                      (job.meshes_only ? " meshes" : ""));
         EXPECT_EQ(together[i], alone[i % jobs.size()]);
     }
+}
+
+// glb's store splits a large mesh over threads of its own: several
+// writers doing so at once still write one thread's bytes.
+std::string glb_of_mesh(const scenelib::Mesh& mesh, unsigned threads) {
+    scenelib::set_mesh_threads(threads);
+    scenetest::MemoryStream memory;
+    {
+        SceneWriter scene(memory.get(), SceneFormat::glb);
+        scene.mesh(mesh);
+    }
+    scenelib::set_mesh_threads(0);
+    return memory.text();
+}
+
+TEST(SceneWriterThreads, GlbMeshesSplitOverThreadsAtOnceMatchOneThread) {
+    const scenelib::Mesh mesh = scenelib::superquadric_mesh(scenelib::Vec4{0.5, -0.25, 1.0, 1.0},
+                                                            1.5, 1.0, 0.5, 0.4, 2.5, 24, 24);
+    const std::string alone = glb_of_mesh(mesh, 1);
+    std::vector<std::string> together(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < together.size(); ++i)
+        threads.emplace_back([&, i] { together[i] = glb_of_mesh(mesh, 3 + i); });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& bytes : together) EXPECT_TRUE(bytes == alone);
 }
 
 }  // namespace
