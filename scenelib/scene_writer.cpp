@@ -138,6 +138,22 @@ struct SceneWriter::State {
     }
     ~State() { abandon(); }
 
+    // The second stream of a format whose scene is two files, and the name
+    // the first refers to it by.
+    void set_companion(std::FILE* stream, std::string name) {
+        companion_name = std::move(name);
+        context.companion = stream;
+        context.companion_name = companion_name.c_str();
+    }
+    // A path writer's file for the materials, made as the scene's is.
+    void open_companion(const std::filesystem::path& target) {
+        const OpenedFile file = open_for(target);
+        companion_owned = file.stream;
+        companion_temporary = file.temporary;
+        companion_path = target;
+        set_companion(file.stream, target.filename().string());
+    }
+
     // What a failed write is called in its message.
     std::string target() const { return path.empty() ? "the scene" : path.string(); }
     // The first failure of the stream, once it is known; thrown again by
@@ -155,6 +171,11 @@ struct SceneWriter::State {
         owned = nullptr;
         if (!temporary.empty()) ::unlink(temporary.c_str());
         temporary.clear();
+        if (companion_owned != nullptr) std::fclose(companion_owned);
+        companion_owned = nullptr;
+        if (!companion_temporary.empty()) ::unlink(companion_temporary.c_str());
+        companion_temporary.clear();
+        context.companion = nullptr;
     }
 
     OutputContext context;
@@ -164,6 +185,11 @@ struct SceneWriter::State {
     std::FILE* owned = nullptr;  // a path writer's file
     std::filesystem::path temporary;
     std::filesystem::path path;
+    // The second stream (OBJ's materials) and, for a path writer, its file.
+    std::string companion_name;
+    std::FILE* companion_owned = nullptr;
+    std::filesystem::path companion_temporary;
+    std::filesystem::path companion_path;
     // How many exceptions were in flight when the writer was made: more at
     // its destruction means one is unwinding past it.
     int uncaught = std::uncaught_exceptions();
@@ -172,9 +198,26 @@ struct SceneWriter::State {
 SceneWriter::SceneWriter(std::FILE* stream, SceneFormat format)
     : state_(std::make_unique<State>(stream, known_code(format))) {}
 
+SceneWriter::SceneWriter(std::FILE* stream, SceneFormat format, std::FILE* materials,
+                         const std::string& materials_name)
+    : SceneWriter(stream, format) {
+    for (const char c : materials_name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            throw SceneError("SceneWriter: the materials' name \"" + materials_name +
+                             "\" has a control character, which mtllib cannot carry");
+    }
+    state_->set_companion(materials, materials_name);
+}
+
 SceneWriter::SceneWriter(const std::filesystem::path& path, SceneFormat format) {
     const std::int16_t code = known_code(format);
     state_ = std::make_unique<State>(open_for(path), path, code);
+    // OBJ's materials beside a regular file (not beside a device or a pipe).
+    if (format == SceneFormat::obj && !state_->temporary.empty()) {
+        std::filesystem::path materials = path;
+        materials.replace_extension(".mtl");
+        state_->open_companion(materials);
+    }
 }
 
 SceneWriter::~SceneWriter() {
@@ -383,6 +426,22 @@ void SceneWriter::finish() {
     std::FILE* stream = state.writer.out().stream();
     errno = 0;
     if (std::fflush(stream) != 0 || std::ferror(stream)) state.fail_write(errno != 0 ? errno : EIO);
+    if (std::FILE* companion = state.context.companion) {
+        errno = 0;
+        if (std::fflush(companion) != 0 || std::ferror(companion))
+            state.fail_write(errno != 0 ? errno : EIO);
+    }
+    if (state.companion_owned != nullptr) {
+        std::FILE* owned = state.companion_owned;
+        state.companion_owned = nullptr;
+        state.context.companion = nullptr;
+        errno = 0;
+        if (std::fclose(owned) != 0) state.fail_write(errno != 0 ? errno : EIO);
+        if (!state.companion_temporary.empty() &&
+            std::rename(state.companion_temporary.c_str(), state.companion_path.c_str()) != 0)
+            state.fail_write(errno);
+        state.companion_temporary.clear();
+    }
     if (state.owned != nullptr) {
         std::FILE* owned = state.owned;
         state.owned = nullptr;

@@ -37,6 +37,12 @@ const Facts expected[] = {
     {SceneFormat::pbrt, "pbrt", ".pbrt", false, false, false},
     {SceneFormat::x3d, "x3d", ".x3dv", true, true, false},
     {SceneFormat::glb, "glb", ".glb", true, true, true},
+    // The mesh files are mirrored into their right-handed frames: their
+    // readers show the object POV-Ray shows.
+    {SceneFormat::obj, "obj", ".obj", true, false, false},
+    {SceneFormat::ply, "ply", ".ply", true, false, true},
+    {SceneFormat::stl, "stl", ".stl", true, false, true},
+    {SceneFormat::threemf, "3mf", ".3mf", true, false, true},
 };
 
 void expect_facts(const FormatInfo& info, const Facts& facts) {
