@@ -1,0 +1,126 @@
+// PLY: the header and every vertex and face of each statement, read
+// back field by field; the frame (mirrored, the caller's up kept), the
+// colours and the refusals.
+#include <gtest/gtest.h>
+
+#include "scenelib/mesh.h"
+#include "support/format_cases.h"
+#include "support/mesh_files.h"
+
+namespace {
+
+using namespace scenetest::statements;
+using scenetest::FormatCase;
+using scenetest::SceneFormat;
+
+std::string ply_header(int vertices, int faces) {
+    return "ply\n"
+           "format binary_little_endian 1.0\n"
+           "comment written by scenelib\n"
+           "element vertex " +
+           std::to_string(vertices) +
+           "\n"
+           "property float x\n"
+           "property float y\n"
+           "property float z\n"
+           "property float nx\n"
+           "property float ny\n"
+           "property float nz\n"
+           "property uchar red\n"
+           "property uchar green\n"
+           "property uchar blue\n"
+           "element face " +
+           std::to_string(faces) +
+           "\n"
+           "property list uchar uint vertex_indices\n"
+           "end_header\n";
+}
+
+std::string ply_of(const std::function<void(scenetest::Writer&)>& write,
+                   const char* name = nullptr) {
+    return scenetest::ply_text(scenetest::writer_text(SceneFormat::ply, write, name));
+}
+
+// A shape is the triangles of its Mesh: the same text as the mesh call.
+FormatCase as_mesh(const scenetest::Statement& statement, const scenelib::Mesh& mesh) {
+    const auto write = [mesh](scenetest::Writer& w) { w.mesh(mesh); };
+    return {statement, ply_of(write), ply_of(write, statement.surface_name)};
+}
+
+// The square's normal is (0, -1, 2) / sqrt 5, mirrored; its corners are
+// stored in the order the mirrored (reversed) triangles first use them.
+const std::string ply_polygon = ply_header(4, 2) +
+                                "v 0 0 0 n 0 -0.447214 -0.894427 c 255 255 255\n"
+                                "v 1 1 -0.5 n 0 -0.447214 -0.894427 c 255 255 255\n"
+                                "v 1 0 0 n 0 -0.447214 -0.894427 c 255 255 255\n"
+                                "v 0 1 -0.5 n 0 -0.447214 -0.894427 c 255 255 255\n"
+                                "f 0 1 2\n"
+                                "f 0 3 1\n";
+
+// The third corner's normal has no direction: the triangle's own.
+const std::string ply_patch = ply_header(3, 1) +
+                              "v 0 0 0 n 0 0 -1 c 255 255 255\n"
+                              "v 0 1 -0.25 n 0 -0.242536 -0.970142 c 255 255 255\n"
+                              "v 1 0 0 n 0.6 0 -0.8 c 255 255 255\n"
+                              "f 0 1 2\n";
+
+// The faces, each turned to face away from the box's middle.
+const std::string ply_box = ply_header(24, 12) +
+                            "v 0 0.5 -4 n -1 0 0 c 255 255 255\n"
+                            "v 0 3 1 n -1 0 0 c 255 255 255\n"
+                            "v 0 3 -4 n -1 0 0 c 255 255 255\n"
+                            "v 0 0.5 1 n -1 0 0 c 255 255 255\n"
+                            "v 2 0.5 1 n 1 0 0 c 255 255 255\n"
+                            "v 2 3 -4 n 1 0 0 c 255 255 255\n"
+                            "v 2 3 1 n 1 0 0 c 255 255 255\n"
+                            "v 2 0.5 -4 n 1 0 0 c 255 255 255\n"
+                            "v 0 0.5 1 n 0 0 1 c 255 255 255\n"
+                            "v 2 3 1 n 0 0 1 c 255 255 255\n"
+                            "v 0 3 1 n 0 0 1 c 255 255 255\n"
+                            "v 2 0.5 1 n 0 0 1 c 255 255 255\n"
+                            "v 2 0.5 -4 n 0 0 -1 c 255 255 255\n"
+                            "v 0 3 -4 n 0 0 -1 c 255 255 255\n"
+                            "v 2 3 -4 n 0 0 -1 c 255 255 255\n"
+                            "v 0 0.5 -4 n 0 0 -1 c 255 255 255\n"
+                            "v 2 0.5 1 n 0 -1 0 c 255 255 255\n"
+                            "v 0 0.5 -4 n 0 -1 0 c 255 255 255\n"
+                            "v 2 0.5 -4 n 0 -1 0 c 255 255 255\n"
+                            "v 0 0.5 1 n 0 -1 0 c 255 255 255\n"
+                            "v 0 3 1 n 0 1 0 c 255 255 255\n"
+                            "v 2 3 -4 n 0 1 0 c 255 255 255\n"
+                            "v 0 3 -4 n 0 1 0 c 255 255 255\n"
+                            "v 2 3 1 n 0 1 0 c 255 255 255\n"
+                            "f 0 1 2\n"
+                            "f 0 3 1\n"
+                            "f 4 5 6\n"
+                            "f 4 7 5\n"
+                            "f 8 9 10\n"
+                            "f 8 11 9\n"
+                            "f 12 13 14\n"
+                            "f 12 15 13\n"
+                            "f 16 17 18\n"
+                            "f 16 19 17\n"
+                            "f 20 21 22\n"
+                            "f 20 23 21\n";
+
+const std::string empty_scene = ply_header(0, 0);
+
+TEST(Ply, EveryStatement) {
+    const std::vector<FormatCase> cases = {
+        {viewpoint, empty_scene},
+        {light_full, empty_scene},
+        {light_half, empty_scene},
+        {background, empty_scene},
+        {surface_full, empty_scene},
+        {surface_bare, empty_scene},
+        {polygon, ply_polygon},
+        {patch, ply_patch},
+        as_mesh(cone, scenelib::cone_mesh({1, -1, 0, 0.5}, {1, 2, 4, 1}, 2, 2)),
+        {box, ply_box},
+        as_mesh(sphere, scenelib::sphere_mesh({1, -2, 0.5, 3}, 2, 2)),
+        as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
+    };
+    scenetest::expect_format_cases(SceneFormat::ply, cases, scenetest::ply_text);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// STL: the header and every facet of each statement, read back field by
+// field; the frame (mirrored, up on +Z), the face normals and the
+// refusals.
+#include <gtest/gtest.h>
+
+#include "scenelib/mesh.h"
+#include "support/format_cases.h"
+#include "support/mesh_files.h"
+
+namespace {
+
+using namespace scenetest::statements;
+using scenetest::FormatCase;
+using scenetest::SceneFormat;
+
+std::string stl_header(int triangles) {
+    return "header binary STL written by scenelib, +Z up count " + std::to_string(triangles) + "\n";
+}
+
+std::string stl_of(const std::function<void(scenetest::Writer&)>& write,
+                   const char* name = nullptr) {
+    return scenetest::stl_text(scenetest::writer_text(SceneFormat::stl, write, name));
+}
+
+// A shape is the triangles of its Mesh: the same facets as the mesh call.
+FormatCase as_mesh(const scenetest::Statement& statement, const scenelib::Mesh& mesh) {
+    const auto write = [mesh](scenetest::Writer& w) { w.mesh(mesh); };
+    return {statement, stl_of(write), stl_of(write, statement.surface_name)};
+}
+
+// Without a viewpoint the caller's up is +Y: mirrored, then a quarter turn
+// about x onto +Z, (x, y, z) -> (x, z, y).  The square's normal
+// (0, -1, 2) / sqrt 5 becomes (0, 2, -1) / sqrt 5.
+const std::string stl_polygon = stl_header(2) +
+                                "facet 0 0.894427 -0.447214\n"
+                                " corner 0 0 0\n"
+                                " corner 1 0.5 1\n"
+                                " corner 1 0 0\n"
+                                "facet 0 0.894427 -0.447214\n"
+                                " corner 0 0 0\n"
+                                " corner 0 0.5 1\n"
+                                " corner 1 0.5 1\n";
+
+const std::string stl_patch = stl_header(1) +
+                              "facet 0 0.970142 -0.242536\n"
+                              " corner 0 0 0\n"
+                              " corner 0 0.25 1\n"
+                              " corner 1 0 0\n";
+
+// The faces, each turned to face away from the box's middle.
+const std::string stl_box = stl_header(12) +
+                            "facet -1 0 0\n"
+                            " corner 0 4 0.5\n"
+                            " corner 0 -1 3\n"
+                            " corner 0 4 3\n"
+                            "facet -1 0 0\n"
+                            " corner 0 4 0.5\n"
+                            " corner 0 -1 0.5\n"
+                            " corner 0 -1 3\n"
+                            "facet 1 0 0\n"
+                            " corner 2 -1 0.5\n"
+                            " corner 2 4 3\n"
+                            " corner 2 -1 3\n"
+                            "facet 1 0 0\n"
+                            " corner 2 -1 0.5\n"
+                            " corner 2 4 0.5\n"
+                            " corner 2 4 3\n"
+                            "facet 0 -1 0\n"
+                            " corner 0 -1 0.5\n"
+                            " corner 2 -1 3\n"
+                            " corner 0 -1 3\n"
+                            "facet 0 -1 0\n"
+                            " corner 0 -1 0.5\n"
+                            " corner 2 -1 0.5\n"
+                            " corner 2 -1 3\n"
+                            "facet 0 1 0\n"
+                            " corner 2 4 0.5\n"
+                            " corner 0 4 3\n"
+                            " corner 2 4 3\n"
+                            "facet 0 1 0\n"
+                            " corner 2 4 0.5\n"
+                            " corner 0 4 0.5\n"
+                            " corner 0 4 3\n"
+                            "facet 0 0 -1\n"
+                            " corner 2 -1 0.5\n"
+                            " corner 0 4 0.5\n"
+                            " corner 2 4 0.5\n"
+                            "facet 0 0 -1\n"
+                            " corner 2 -1 0.5\n"
+                            " corner 0 -1 0.5\n"
+                            " corner 0 4 0.5\n"
+                            "facet 0 0 1\n"
+                            " corner 0 -1 3\n"
+                            " corner 2 4 3\n"
+                            " corner 0 4 3\n"
+                            "facet 0 0 1\n"
+                            " corner 0 -1 3\n"
+                            " corner 2 -1 3\n"
+                            " corner 2 4 3\n";
+
+const std::string empty_scene = stl_header(0);
+
+TEST(Stl, EveryStatement) {
+    const std::vector<FormatCase> cases = {
+        {viewpoint, empty_scene},
+        {light_full, empty_scene},
+        {light_half, empty_scene},
+        {background, empty_scene},
+        {surface_full, empty_scene},
+        {surface_bare, empty_scene},
+        {polygon, stl_polygon},
+        {patch, stl_patch},
+        as_mesh(cone, scenelib::cone_mesh({1, -1, 0, 0.5}, {1, 2, 4, 1}, 2, 2)),
+        {box, stl_box},
+        as_mesh(sphere, scenelib::sphere_mesh({1, -2, 0.5, 3}, 2, 2)),
+        as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
+    };
+    scenetest::expect_format_cases(SceneFormat::stl, cases, scenetest::stl_text);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// 3MF: the package's entries (every CRC and size checked against its
+// bytes), the whole model of each statement, and the ZIP records.
+#include <gtest/gtest.h>
+
+#include "scenelib/mesh.h"
+#include "support/format_cases.h"
+#include "support/mesh_files.h"
+
+namespace {
+
+using namespace scenetest::statements;
+using scenetest::FormatCase;
+using scenetest::SceneFormat;
+
+// The model's text, after the names of the package's entries in order.
+std::string package_text(const std::string& bytes) {
+    const scenetest::ZipEntries zip = scenetest::read_zip(bytes);
+    if (!zip.error.empty()) return "error: " + zip.error;
+    const auto model = zip.entries.find("3D/3dmodel.model");
+    return zip.order + (model == zip.entries.end() ? "" : model->second);
+}
+
+std::string threemf_of(const std::function<void(scenetest::Writer&)>& write,
+                       const char* name = nullptr) {
+    return package_text(scenetest::writer_text(SceneFormat::threemf, write, name));
+}
+
+const std::string model_head =
+    "[Content_Types].xml\n"
+    "_rels/.rels\n"
+    "3D/3dmodel.model\n"
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<model unit=\"millimeter\" xml:lang=\"en-US\" "
+    "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"
+    " <resources>\n";
+
+// A model of one base material and the objects given, each with a build item.
+std::string model(const std::string& base, const std::string& objects, int count) {
+    std::string text = model_head + "  <basematerials id=\"1\">\n   <base name=\"" + base +
+                       "\" displaycolor=\"#FFFFFF\"/>\n  </basematerials>\n" + objects +
+                       " </resources>\n <build>\n";
+    for (int k = 0; k < count; ++k)
+        text += "  <item objectid=\"" + std::to_string(k + 2) + "\"/>\n";
+    return text + " </build>\n</model>\n";
+}
+
+FormatCase object(const scenetest::Statement& statement, const std::string& objects) {
+    return {statement, model("scenelib-plain", objects, 1),
+            model(statement.surface_name, objects, 1)};
+}
+
+// A shape is the triangles of its Mesh: the same model as the mesh call.
+FormatCase as_mesh(const scenetest::Statement& statement, const scenelib::Mesh& mesh) {
+    const auto write = [mesh](scenetest::Writer& w) { w.mesh(mesh); };
+    return {statement, threemf_of(write), threemf_of(write, statement.surface_name)};
+}
+
+const std::string empty_scene = model_head + " </resources>\n <build>\n </build>\n</model>\n";
+
+// A surface is a base of its generated name and colour.
+std::string surface_model() {
+    return model_head +
+           "  <basematerials id=\"1\">\n"
+           "   <base name=\"txt042\" displaycolor=\"#FF8040\"/>\n"
+           "  </basematerials>\n"
+           " </resources>\n <build>\n </build>\n</model>\n";
+}
+
+// Without a viewpoint the caller's up is +Y: mirrored, then a quarter turn
+// about x onto +Z, (x, y, z) -> (x, z, y).
+const char* const threemf_polygon =
+    "  <object id=\"2\" type=\"model\" pid=\"1\" pindex=\"0\">\n"
+    "   <mesh>\n"
+    "    <vertices>\n"
+    "     <vertex x=\"0\" y=\"0\" z=\"0\"/>\n"
+    "     <vertex x=\"1\" y=\"0.5\" z=\"1\"/>\n"
+    "     <vertex x=\"1\" y=\"0\" z=\"0\"/>\n"
+    "     <vertex x=\"0\" y=\"0.5\" z=\"1\"/>\n"
+    "    </vertices>\n"
+    "    <triangles>\n"
+    "     <triangle v1=\"0\" v2=\"1\" v3=\"2\"/>\n"
+    "     <triangle v1=\"0\" v2=\"3\" v3=\"1\"/>\n"
+    "    </triangles>\n"
+    "   </mesh>\n"
+    "  </object>\n";
+
+const char* const threemf_patch =
+    "  <object id=\"2\" type=\"model\" pid=\"1\" pindex=\"0\">\n"
+    "   <mesh>\n"
+    "    <vertices>\n"
+    "     <vertex x=\"0\" y=\"0\" z=\"0\"/>\n"
+    "     <vertex x=\"0\" y=\"0.25\" z=\"1\"/>\n"
+    "     <vertex x=\"1\" y=\"0\" z=\"0\"/>\n"
+    "    </vertices>\n"
+    "    <triangles>\n"
+    "     <triangle v1=\"0\" v2=\"1\" v3=\"2\"/>\n"
+    "    </triangles>\n"
+    "   </mesh>\n"
+    "  </object>\n";
+
+// Eight corners shared by the faces, each face turned away from the
+// box's middle.
+const char* const threemf_box =
+    "  <object id=\"2\" type=\"model\" pid=\"1\" pindex=\"0\">\n"
+    "   <mesh>\n"
+    "    <vertices>\n"
+    "     <vertex x=\"0\" y=\"4\" z=\"0.5\"/>\n"
+    "     <vertex x=\"0\" y=\"-1\" z=\"3\"/>\n"
+    "     <vertex x=\"0\" y=\"4\" z=\"3\"/>\n"
+    "     <vertex x=\"0\" y=\"-1\" z=\"0.5\"/>\n"
+    "     <vertex x=\"2\" y=\"-1\" z=\"0.5\"/>\n"
+    "     <vertex x=\"2\" y=\"4\" z=\"3\"/>\n"
+    "     <vertex x=\"2\" y=\"-1\" z=\"3\"/>\n"
+    "     <vertex x=\"2\" y=\"4\" z=\"0.5\"/>\n"
+    "    </vertices>\n"
+    "    <triangles>\n"
+    "     <triangle v1=\"0\" v2=\"1\" v3=\"2\"/>\n"
+    "     <triangle v1=\"0\" v2=\"3\" v3=\"1\"/>\n"
+    "     <triangle v1=\"4\" v2=\"5\" v3=\"6\"/>\n"
+    "     <triangle v1=\"4\" v2=\"7\" v3=\"5\"/>\n"
+    "     <triangle v1=\"3\" v2=\"6\" v3=\"1\"/>\n"
+    "     <triangle v1=\"3\" v2=\"4\" v3=\"6\"/>\n"
+    "     <triangle v1=\"7\" v2=\"2\" v3=\"5\"/>\n"
+    "     <triangle v1=\"7\" v2=\"0\" v3=\"2\"/>\n"
+    "     <triangle v1=\"4\" v2=\"0\" v3=\"7\"/>\n"
+    "     <triangle v1=\"4\" v2=\"3\" v3=\"0\"/>\n"
+    "     <triangle v1=\"1\" v2=\"5\" v3=\"2\"/>\n"
+    "     <triangle v1=\"1\" v2=\"6\" v3=\"5\"/>\n"
+    "    </triangles>\n"
+    "   </mesh>\n"
+    "  </object>\n";
+
+TEST(ThreeMf, EveryStatement) {
+    const std::vector<FormatCase> cases = {
+        {viewpoint, empty_scene},
+        {light_full, empty_scene},
+        {light_half, empty_scene},
+        {background, empty_scene},
+        {surface_full, surface_model()},
+        {surface_bare, surface_model()},
+        object(polygon, threemf_polygon),
+        object(patch, threemf_patch),
+        as_mesh(cone, scenelib::cone_mesh({1, -1, 0, 0.5}, {1, 2, 4, 1}, 2, 2)),
+        object(box, threemf_box),
+        as_mesh(sphere, scenelib::sphere_mesh({1, -2, 0.5, 3}, 2, 2)),
+        as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
+    };
+    scenetest::expect_format_cases(SceneFormat::threemf, cases, package_text);
+}
+
+}  // namespace
