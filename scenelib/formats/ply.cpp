@@ -92,8 +92,9 @@ protected:
     // The faces' indices are 32-bit.
     void check_room(Output& out, const Totals& after) const override {
         if (after.corners > limit())
-            out.fail("ply: the scene would pass %d vertices, as many as 32-bit indices number\n",
-                     static_cast<long long>(limit()));
+            out.fail(
+                "ply: the scene would have more than %d vertices, the most 32-bit indices number\n",
+                static_cast<long long>(limit()));
     }
 
 private:

@@ -88,8 +88,9 @@ public:
 protected:
     void check_room(Output& out, const Totals& after) const override {
         if (after.triangles > limit())
-            out.fail("stl: the scene would pass %d triangles, as many as an STL file counts\n",
-                     static_cast<long long>(limit()));
+            out.fail(
+                "stl: the scene would have more than %d triangles, the most an STL file counts\n",
+                static_cast<long long>(limit()));
     }
 
 private:

@@ -6,11 +6,43 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "scenelib/scenelib.h"
+
 namespace scenetest {
+
+// What one SceneWriter on a stream in memory writes for the calls and its
+// finish().  A call that throws leaves the rest to the caller's calls.
+inline std::string written_bytes(scenelib::SceneFormat format,
+                                 const std::function<void(scenelib::SceneWriter&)>& calls) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    {
+        scenelib::SceneWriter writer(stream, format);
+        calls(writer);
+        writer.finish();
+    }
+    std::fclose(stream);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    return bytes;
+}
+
+// The message of the SceneError call throws, or "" where it throws none.
+inline std::string refusal(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const scenelib::SceneError& error) {
+        return error.what();
+    }
+    return "";
+}
 
 inline std::uint32_t le_u32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;

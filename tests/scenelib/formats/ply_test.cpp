@@ -3,6 +3,7 @@
 // colours and the refusals.
 #include <gtest/gtest.h>
 
+#include "scenelib/formats/shared/mesh_scene.h"
 #include "scenelib/mesh.h"
 #include "support/format_cases.h"
 #include "support/mesh_files.h"
@@ -121,6 +122,47 @@ TEST(Ply, EveryStatement) {
         as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
     };
     scenetest::expect_format_cases(SceneFormat::ply, cases, scenetest::ply_text);
+}
+
+using scenelib::SceneWriter;
+using scenelib::Vec4;
+
+// Each vertex has its object's surface colour, held to [0, 1] and rounded
+// to a byte; the caller's up (+Z here) is kept, the scene only mirrored.
+TEST(Ply, VerticesHaveTheirSurfacesColour) {
+    const std::string text =
+        scenetest::ply_text(scenetest::written_bytes(SceneFormat::ply, [](SceneWriter& w) {
+            w.viewpoint({0, -5, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 0}, 60, 1.5, 0.1, 300, 200);
+            w.surface({1, 0.5, -0.25, 0}, 0.1, 0.6, 0, 0, 0, 0, 1);
+            w.polygon({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}});
+            w.surface({2, 0.2, 0.002, 0}, 0.1, 0.6, 0, 0, 0, 0, 1);
+            w.polygon({{0, 0, 2, 1}, {1, 0, 2, 1}, {0, 0, 3, 1}});
+        }));
+    EXPECT_EQ(text, ply_header(6, 2) +
+                        "v 0 0 0 n 0 -1 0 c 255 128 0\n"
+                        "v 0 0 -1 n 0 -1 0 c 255 128 0\n"
+                        "v 1 0 0 n 0 -1 0 c 255 128 0\n"
+                        "v 0 0 -2 n 0 -1 0 c 255 51 1\n"
+                        "v 0 0 -3 n 0 -1 0 c 255 51 1\n"
+                        "v 1 0 -2 n 0 -1 0 c 255 51 1\n"
+                        "f 0 1 2\n"
+                        "f 3 4 5\n");
+}
+
+TEST(Ply, ACallPastTheIndicesIsRefused) {
+    scenelib::set_mesh_file_limit(5);
+    std::string message;
+    const std::string text =
+        scenetest::ply_text(scenetest::written_bytes(SceneFormat::ply, [&](SceneWriter& w) {
+            w.polygon({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}});
+            message = scenetest::refusal([&] {
+                w.polygon({{0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}});
+            });
+        }));
+    scenelib::set_mesh_file_limit(0);
+    EXPECT_EQ(message,
+              "ply: the scene would have more than 5 vertices, the most 32-bit indices number");
+    EXPECT_EQ(text.find("element vertex 3\n") != std::string::npos, true) << text;
 }
 
 }  // namespace

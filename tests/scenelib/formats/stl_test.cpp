@@ -3,6 +3,7 @@
 // refusals.
 #include <gtest/gtest.h>
 
+#include "scenelib/formats/shared/mesh_scene.h"
 #include "scenelib/mesh.h"
 #include "support/format_cases.h"
 #include "support/mesh_files.h"
@@ -116,6 +117,77 @@ TEST(Stl, EveryStatement) {
         as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
     };
     scenetest::expect_format_cases(SceneFormat::stl, cases, scenetest::stl_text);
+}
+
+using scenelib::SceneWriter;
+using scenelib::Vec4;
+
+// The bytes themselves of a one-triangle file: a header that readers do
+// not take for ASCII STL, the count, the facet's normal, corners and
+// attribute word, all little-endian.
+TEST(Stl, OneTriangleIsTheseBytes) {
+    const std::string bytes = scenetest::written_bytes(SceneFormat::stl, [](SceneWriter& w) {
+        w.polygon({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 2, 1}});
+    });
+    ASSERT_EQ(bytes.size(), 134u);
+    EXPECT_EQ(bytes.substr(0, 37), "binary STL written by scenelib, +Z up");
+    EXPECT_EQ(bytes.substr(37, 43), std::string(43, '\0'));
+    // Up +Y before any viewpoint: (x, y, z) -> (x, z, y); the face normal
+    // -y becomes -z, its zeros unsigned.
+    const unsigned char expected[54] = {
+        1, 0, 0,    0,                                      // one triangle
+        0, 0, 0,    0,    0, 0, 0, 0,    0, 0, 0x80, 0xBF,  // 0 0 -1
+        0, 0, 0,    0,    0, 0, 0, 0,    0, 0, 0,    0,     // 0 0 0
+        0, 0, 0,    0,    0, 0, 0, 0x40, 0, 0, 0,    0,     // 0 2 0
+        0, 0, 0x80, 0x3F, 0, 0, 0, 0,    0, 0, 0,    0,     // 1 0 0
+        0, 0};
+    EXPECT_EQ(bytes.substr(80), std::string(reinterpret_cast<const char*>(expected), 54));
+}
+
+// A viewpoint's up +Z is mirrored to -Z and turned half about x onto +Z:
+// (x, y, z) is written (x, -y, z), the mirror image POV-Ray's picture
+// needs in a right-handed frame.
+TEST(Stl, TheScenesUpIsTurnedOntoZ) {
+    const std::string text =
+        scenetest::stl_text(scenetest::written_bytes(SceneFormat::stl, [](SceneWriter& w) {
+            w.viewpoint({0, -5, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 0}, 60, 1.5, 0.1, 300, 200);
+            w.patch({{1, 2, 3, 1}, {2, 2, 3, 1}, {1, 2, 4, 1}},
+                    {{0, -1, 0, 0}, {0, -1, 0, 0}, {0, -1, 0, 0}});
+        }));
+    EXPECT_EQ(text, stl_header(1) +
+                        "facet 0 1 0\n"
+                        " corner 1 -2 3\n"
+                        " corner 1 -2 4\n"
+                        " corner 2 -2 3\n");
+}
+
+// A call that would take the count past its field is refused before
+// anything of it is stored; what came before is written.
+TEST(Stl, ACallPastTheTriangleCountIsRefused) {
+    scenelib::set_mesh_file_limit(3);
+    std::string message;
+    const std::string bytes = scenetest::written_bytes(SceneFormat::stl, [&](SceneWriter& w) {
+        w.polygon({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}});
+        message = scenetest::refusal([&] {
+            w.polygon({{0, 0, 1, 1}, {1, 0, 1, 1}, {1, 1, 1, 1}, {0, 1, 1, 1}});
+        });
+    });
+    scenelib::set_mesh_file_limit(0);
+    EXPECT_EQ(message,
+              "stl: the scene would have more than 3 triangles, the most an STL file counts");
+    EXPECT_EQ(scenetest::le_u32(bytes, 80), 2u);
+    EXPECT_EQ(bytes.size(), 84u + 2 * 50);
+}
+
+// Corners past a float's range cannot be written.
+TEST(Stl, ACornerPastAFloatIsRefused) {
+    std::string message;
+    scenetest::written_bytes(SceneFormat::stl, [&](SceneWriter& w) {
+        message = scenetest::refusal([&] {
+            w.polygon({{0, 0, 0, 1}, {1e39, 0, 0, 1}, {0, 1, 0, 1}});
+        });
+    });
+    EXPECT_EQ(message, "stl: a corner is not finite as a 32-bit float");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // bytes), the whole model of each statement, and the ZIP records.
 #include <gtest/gtest.h>
 
+#include "scenelib/formats/shared/mesh_scene.h"
+#include "scenelib/formats/shared/zip_writer.h"
 #include "scenelib/mesh.h"
 #include "support/format_cases.h"
 #include "support/mesh_files.h"
@@ -146,6 +148,74 @@ TEST(ThreeMf, EveryStatement) {
         as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
     };
     scenetest::expect_format_cases(SceneFormat::threemf, cases, package_text);
+}
+
+using scenelib::SceneWriter;
+
+// The check value of CRC-32 (IEEE), in pieces of any size.
+TEST(ThreeMf, TheCrcIsIeees) {
+    scenelib::Crc32 crc;
+    crc.add("1234", 4);
+    crc.add("56789", 5);
+    EXPECT_EQ(crc.value(), 0xCBF43926u);
+    EXPECT_EQ(scenelib::Crc32().value(), 0u);
+}
+
+// Each entry stored (method 0), version 2.0, no flags, the DOS date of
+// 1980-01-01 so that a scene gives the same bytes every time; the end
+// record counts the three entries and no comment follows it.
+TEST(ThreeMf, TheArchiveHoldsThreeStoredEntries) {
+    const std::string bytes = scenetest::written_bytes(SceneFormat::threemf, [](SceneWriter& w) {
+        w.polygon({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}});
+    });
+    const scenetest::ZipEntries zip = scenetest::read_zip(bytes);
+    ASSERT_EQ(zip.error, "");
+    EXPECT_EQ(zip.order, "[Content_Types].xml\n_rels/.rels\n3D/3dmodel.model\n");
+    EXPECT_EQ(scenetest::le_u32(bytes, 0), 0x04034b50u);
+    EXPECT_EQ(scenetest::le_u16(bytes, 4), 20u);     // version needed
+    EXPECT_EQ(scenetest::le_u16(bytes, 6), 0u);      // flags
+    EXPECT_EQ(scenetest::le_u16(bytes, 8), 0u);      // stored
+    EXPECT_EQ(scenetest::le_u16(bytes, 10), 0u);     // 00:00
+    EXPECT_EQ(scenetest::le_u16(bytes, 12), 0x21u);  // 1980-01-01
+    const std::size_t end = bytes.size() - 22;
+    EXPECT_EQ(scenetest::le_u16(bytes, end + 8), 3u);
+    EXPECT_EQ(scenetest::le_u16(bytes, end + 20), 0u);
+    EXPECT_EQ(zip.entries.at("_rels/.rels"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<Relationships "
+              "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
+              " <Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
+              "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/>\n"
+              "</Relationships>\n");
+    EXPECT_EQ(zip.entries.at("[Content_Types].xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<Types "
+              "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\n"
+              " <Default Extension=\"rels\" "
+              "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\n"
+              " <Default Extension=\"model\" "
+              "ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>\n"
+              "</Types>\n");
+}
+
+// A call whose text could take the archive past its 32-bit sizes is
+// refused before anything of it is stored.
+TEST(ThreeMf, ACallPastTheArchivesSizeIsRefused) {
+    scenelib::set_mesh_file_limit(4000);
+    std::string message;
+    const std::string bytes = scenetest::written_bytes(SceneFormat::threemf, [&](SceneWriter& w) {
+        w.polygon({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}});
+        message = scenetest::refusal([&] {
+            w.set_mesh_resolution(8, 8);
+            w.sphere({0, 0, 0, 1});
+        });
+    });
+    scenelib::set_mesh_file_limit(0);
+    EXPECT_EQ(message,
+              "3mf: the scene could pass 4000 bytes, the most a ZIP archive without ZIP64 holds");
+    const std::string model = scenetest::read_zip(bytes).entries["3D/3dmodel.model"];
+    EXPECT_EQ(model.find("<object id=\"3\""), std::string::npos);
+    EXPECT_NE(model.find("<object id=\"2\""), std::string::npos);
 }
 
 }  // namespace
