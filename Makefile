@@ -39,7 +39,7 @@ NPM_PACKAGE = $(if $(shell command -v npm 2>/dev/null),,npm)
 # nlohmann-json3-dev: the JSON the glb tests read back.
 CORE_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev nlohmann-json3-dev pkg-config $(PYTHON_PACKAGES)
 OUTSIDE_LABELS = ^(readers|locale)$$
-TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils chromium $(NPM_PACKAGE)
+TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils admesh chromium $(NPM_PACKAGE)
 FORMAT_PACKAGES = clang-format git
 BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev povray $(PYTHON_PACKAGES)
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev
