@@ -173,20 +173,22 @@ void MeshScene::begin_group(Output&) {
     }
 }
 
-void MeshScene::open_object(Output& out, std::uint64_t corners, std::uint64_t triangles) {
+void MeshScene::open_object(Output& out, std::uint64_t corners, std::uint64_t triangles,
+                            bool table) {
     const bool joins = object_open_ && group_depth_ > 0;
     const std::uint64_t in_object = joins ? objects_.back().corner_count : 0;
     check_room(out, Totals{objects_.size() + (joins ? 0 : 1), positions_.size() + corners,
                            triangle_count() + triangles});
     const std::uint32_t m = joins ? objects_.back().material : material(out);
     std::size_t size = table_.size() < smallest_table ? smallest_table : table_.size();
-    while (size < 2 * (in_object + corners)) size *= 2;
+    // At most three quarters full.
+    while (table && size * 3 < 4 * (in_object + corners)) size *= 2;
     try {
         if (!positions_.reserve(corners) || (keep_normals_ && !normals_.reserve(corners)) ||
             !indices_.reserve(3 * triangles))
             out_of_memory(out);
         if (!joins) objects_.reserve(objects_.size() + 1);
-        if (size > table_.size()) {
+        if (table && size > table_.size()) {
             std::vector<std::uint32_t> larger(size, 0);
             table_.swap(larger);
             if (joins) {
@@ -245,7 +247,8 @@ std::uint32_t MeshScene::corner(const Corner& c) {
     return table_[slot] - 1;
 }
 
-void MeshScene::add_triangle(const Corner& a, const Corner& b, const Corner& c) {
+template <class Index>
+void MeshScene::add_triangle(const Corner& a, const Corner& b, const Corner& c, Index index) {
     double f[3];
     facing(a.position, b.position, c.position, f);
     if (f[0] == 0.0 && f[1] == 0.0 && f[2] == 0.0) return;
@@ -255,18 +258,16 @@ void MeshScene::add_triangle(const Corner& a, const Corner& b, const Corner& c) 
     double sum[3] = {0.0, 0.0, 0.0};
     Corner own[3];
     for (int k = 0; k < 3; ++k) {
-        if (has_direction(corners[k]->normal)) {
-            for (int i = 0; i < 3; ++i) sum[i] += corners[k]->normal.v[i];
-            continue;
+        if (!has_direction(corners[k]->normal)) {
+            own[k] = Corner{corners[k]->position, unit(-f[0], -f[1], -f[2])};
+            corners[k] = &own[k];
         }
-        own[k] = Corner{corners[k]->position, unit(-f[0], -f[1], -f[2])};
-        for (int i = 0; i < 3; ++i) sum[i] += own[k].normal.v[i];
-        corners[k] = &own[k];
+        for (int i = 0; i < 3; ++i) sum[i] += corners[k]->normal.v[i];
     }
     const bool reversed = dot(f, sum) < 0.0;
-    const std::uint32_t ia = corner(*corners[0]);
-    const std::uint32_t ib = corner(*corners[reversed ? 2 : 1]);
-    const std::uint32_t ic = corner(*corners[reversed ? 1 : 2]);
+    const std::uint32_t ia = index(0, *corners[0]);
+    const std::uint32_t ib = reversed ? index(2, *corners[2]) : index(1, *corners[1]);
+    const std::uint32_t ic = reversed ? index(1, *corners[1]) : index(2, *corners[2]);
     indices_.push_back(ia);
     indices_.push_back(ib);
     indices_.push_back(ic);
@@ -284,7 +285,8 @@ void MeshScene::add_fan(Output& out, int n, const Vec4* vertices, const Vec4* no
                       mirrored_unit(normals[k].x, normals[k].y, normals[k].z)};
     };
     const Corner first = corner_of(0);
-    for (int k = 1; k + 1 < n; ++k) add_triangle(first, corner_of(k), corner_of(k + 1));
+    const auto shared = [this](int, const Corner& c) { return corner(c); };
+    for (int k = 1; k + 1 < n; ++k) add_triangle(first, corner_of(k), corner_of(k + 1), shared);
     if (group_depth_ == 0) close_object();
 }
 
@@ -366,18 +368,45 @@ void MeshScene::patch(Output& out, int n, const Vec4* vertices, const Vec4* norm
 }
 
 void MeshScene::mesh(Output& out, const Mesh& m) {
-    for (const auto& p : m.positions)
+    bool directions = true;
+    for (std::size_t k = 0; k < m.positions.size(); ++k) {
+        const auto& p = m.positions[k];
         if (!finite_float(p[0]) || !finite_float(p[1]) || !finite_float(p[2]))
             out.fail("%s: a corner of the mesh is not finite as a 32-bit float\n", format_);
+        const auto& n = m.normals[k];
+        directions = directions && ((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]) > 0.0;
+    }
     if (m.triangles.empty()) return;
-    open_object(out, m.positions.size(), m.triangles.size());
     const auto corner_of = [&](std::uint32_t k) {
         const auto& p = m.positions[k];
         const auto& n = m.normals[k];
         return Corner{mirrored(p[0], p[1], p[2]), mirrored_unit(n[0], n[1], n[2])};
     };
-    for (const auto& t : m.triangles)
-        add_triangle(corner_of(t[0]), corner_of(t[1]), corner_of(t[2]));
+    // A mesh's corners differ already in position or normal: where corners
+    // keep their normals, and each has a direction, they are stored as they
+    // come, without the table (a corner only in triangles of no area stays,
+    // unused; a later polygon of a group does not share them).  Elsewhere
+    // the table joins the corners of one position.
+    if (keep_normals_ && directions) {
+        open_object(out, m.positions.size(), m.triangles.size(), false);
+        MeshObject& o = objects_.back();
+        const auto first = static_cast<std::uint32_t>(o.corner_count);
+        for (std::size_t k = 0; k < m.positions.size(); ++k) {
+            const Corner c = corner_of(static_cast<std::uint32_t>(k));
+            positions_.push_back(c.position);
+            normals_.push_back(c.normal);
+        }
+        o.corner_count += m.positions.size();
+        for (const auto& t : m.triangles) {
+            const auto given = [&t, first](int k, const Corner&) { return first + t[k]; };
+            add_triangle(corner_of(t[0]), corner_of(t[1]), corner_of(t[2]), given);
+        }
+    } else {
+        open_object(out, m.positions.size(), m.triangles.size());
+        const auto shared = [this](int, const Corner& c) { return corner(c); };
+        for (const auto& t : m.triangles)
+            add_triangle(corner_of(t[0]), corner_of(t[1]), corner_of(t[2]), shared);
+    }
     if (group_depth_ == 0) close_object();
 }
 

@@ -126,15 +126,18 @@ private:
     };
 
     // Room for an object (or its next fan) of corners and triangles more,
-    // the format's limits checked; a new object unless a group is open.
-    void open_object(Output& out, std::uint64_t corners, std::uint64_t triangles);
+    // the format's limits checked, and in the table where the corners are
+    // to be shared; a new object unless a group is open.
+    void open_object(Output& out, std::uint64_t corners, std::uint64_t triangles,
+                     bool table = true);
     void close_object();
     std::uint32_t material(Output& out);
     std::uint32_t corner(const Corner& c);
     void grow_table();
-    // The triangle a, b, c in the caller's frame, turned to face its
-    // normals where they say otherwise.
-    void add_triangle(const Corner& a, const Corner& b, const Corner& c);
+    // The stored triangle a, b, c, turned to face its normals where they
+    // say otherwise; index(k, corner) gives the index of its corner k.
+    template <class Index>
+    void add_triangle(const Corner& a, const Corner& b, const Corner& c, Index index);
     void add_fan(Output& out, int n, const Vec4* vertices, const Vec4* normals);
     void add_polygon(Output& out, const Vec4* corners, int n);
 
