@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "bench/summary.h"
 #include "scenelib/scenelib.h"
@@ -81,13 +80,5 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(benchmark_name(c.name).c_str(), superquadric_scene, c.format)
             ->MinTime(0.2)
             ->Repetitions(5);
-    // Repetitions in a random order, so that a machine that changes speed
-    // moves every case alike.
-    std::vector<char*> arguments(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    arguments.push_back(nullptr);
-    argc = static_cast<int>(arguments.size() - 1);
-    argv = arguments.data();
     return bench::run_and_summarise(argc, argv, print_summary);
 }

@@ -164,6 +164,19 @@ struct SceneWriter::State {
         throw SceneError("writing " + target() + " failed: " + system_reason(error), error,
                          path.string());
     }
+    // A path writer's file closed and its temporary file, where it has one,
+    // renamed over target.
+    void put_in_place(std::FILE*& file, std::filesystem::path& temporary_file,
+                      const std::filesystem::path& target) {
+        if (file == nullptr) return;
+        std::FILE* closing = file;
+        file = nullptr;
+        errno = 0;
+        if (std::fclose(closing) != 0) fail_write(errno != 0 ? errno : EIO);
+        if (!temporary_file.empty() && std::rename(temporary_file.c_str(), target.c_str()) != 0)
+            fail_write(errno);
+        temporary_file.clear();
+    }
     // A path writer's file closed and its temporary file removed: nothing
     // at the path changes.
     void abandon() {
@@ -431,27 +444,10 @@ void SceneWriter::finish() {
         if (std::fflush(companion) != 0 || std::ferror(companion))
             state.fail_write(errno != 0 ? errno : EIO);
     }
-    if (state.companion_owned != nullptr) {
-        std::FILE* owned = state.companion_owned;
-        state.companion_owned = nullptr;
-        state.context.companion = nullptr;
-        errno = 0;
-        if (std::fclose(owned) != 0) state.fail_write(errno != 0 ? errno : EIO);
-        if (!state.companion_temporary.empty() &&
-            std::rename(state.companion_temporary.c_str(), state.companion_path.c_str()) != 0)
-            state.fail_write(errno);
-        state.companion_temporary.clear();
-    }
-    if (state.owned != nullptr) {
-        std::FILE* owned = state.owned;
-        state.owned = nullptr;
-        errno = 0;
-        if (std::fclose(owned) != 0) state.fail_write(errno != 0 ? errno : EIO);
-        if (!state.temporary.empty() &&
-            std::rename(state.temporary.c_str(), state.path.c_str()) != 0)
-            state.fail_write(errno);
-        state.temporary.clear();
-    }
+    // The materials first: the scene that names them is put in place last.
+    if (state.companion_owned != nullptr) state.context.companion = nullptr;
+    state.put_in_place(state.companion_owned, state.companion_temporary, state.companion_path);
+    state.put_in_place(state.owned, state.temporary, state.path);
     state.finished = true;
 }
 

@@ -59,7 +59,7 @@ public:
     Obj() : MeshScene("obj", 1, true) {}
 
     void finish(Output& out) override {
-        if (written_) return;
+        if (file_begun()) return;
         std::string materials_text;
         if (out.companion() != nullptr) {
             try {
@@ -76,7 +76,7 @@ public:
                 out_of_memory(out);
             }
         }
-        written_ = true;
+        begin_file();
         const char* library = out.companion_name();
         if (library != nullptr && library[0] != '\0') out.emit("mtllib %s\n", library);
         const FileFrame frame = file_frame();
@@ -106,9 +106,6 @@ public:
         if (out.companion() != nullptr)
             out.write_companion(materials_text.data(), materials_text.size());
     }
-
-private:
-    bool written_ = false;
 };
 
 }  // namespace

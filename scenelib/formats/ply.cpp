@@ -31,8 +31,8 @@ public:
     static std::string surface_name_fault(const std::string&) { return ""; }
 
     void finish(Output& out) override {
-        if (written_) return;
-        written_ = true;
+        if (file_begun()) return;
+        begin_file();
         out.emit(
             "ply\n"
             "format binary_little_endian 1.0\n"
@@ -52,15 +52,7 @@ public:
             "end_header\n",
             static_cast<long long>(positions().size()), static_cast<long long>(triangle_count()));
         const FileFrame frame = file_frame();
-        char batch[vertex_bytes * 512];
-        std::size_t used = 0;
-        const auto flush_when_full = [&](std::size_t record) {
-            used += record;
-            if (used + vertex_bytes > sizeof batch) {
-                out.append(batch, used);
-                used = 0;
-            }
-        };
+        RecordBatch batch(out);
         for (const MeshObject& o : objects()) {
             const MeshMaterial& m = materials()[o.material];
             const unsigned char rgb[3] = {colour_byte(m.color[0]), colour_byte(m.color[1]),
@@ -69,23 +61,21 @@ public:
                 double p[3], n[3];
                 frame.apply(positions()[k].v, p);
                 frame.apply(normals()[k].v, n);
-                char* r = batch + used;
+                char* r = batch.next(vertex_bytes);
                 for (int i = 0; i < 3; ++i) put_f32(r + 4 * i, static_cast<float>(p[i]));
                 for (int i = 0; i < 3; ++i) put_f32(r + 12 + 4 * i, static_cast<float>(n[i]));
                 for (int i = 0; i < 3; ++i) r[24 + i] = static_cast<char>(rgb[i]);
-                flush_when_full(vertex_bytes);
             }
         }
         for (const MeshObject& o : objects()) {
             for (std::uint64_t t = 0; t < o.index_count; t += 3) {
-                char* r = batch + used;
+                char* r = batch.next(face_bytes);
                 r[0] = 3;
                 for (int k = 0; k < 3; ++k)
                     put_u32(r + 1 + 4 * k, o.first_corner + indices()[o.first_index + t + k]);
-                flush_when_full(face_bytes);
             }
         }
-        out.append(batch, used);
+        batch.flush();
     }
 
 protected:
@@ -96,9 +86,6 @@ protected:
                 "ply: the scene would have more than %d vertices, the most 32-bit indices number\n",
                 static_cast<long long>(limit()));
     }
-
-private:
-    bool written_ = false;
 };
 
 }  // namespace

@@ -34,16 +34,14 @@ public:
     static std::string surface_name_fault(const std::string&) { return ""; }
 
     void finish(Output& out) override {
-        if (written_) return;
-        written_ = true;
+        if (file_begun()) return;
+        begin_file();
         char header[84] = {};
         for (std::size_t k = 0; k + 1 < sizeof header_text; ++k) header[k] = header_text[k];
         put_u32(header + 80, triangle_count());
         out.append(header, sizeof header);
         const FileFrame frame = file_frame();
-        // Records go out a batch at a time.
-        char batch[record_bytes * 256];
-        std::size_t used = 0;
+        RecordBatch batch(out);
         for (const MeshObject& o : objects()) {
             for (std::uint64_t t = 0; t < o.index_count; t += 3) {
                 double p[3][3];
@@ -70,19 +68,14 @@ public:
                     const double length = std::sqrt((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]);
                     for (double& x : n) x /= length;
                 }
-                char* r = batch + used;
+                char* r = batch.next(record_bytes);
                 for (int i = 0; i < 3; ++i) put_f32(r + 4 * i, static_cast<float>(n[i] + 0.0));
                 for (int k = 0; k < 3; ++k)
                     for (int i = 0; i < 3; ++i) put_f32(r + 12 + 12 * k + 4 * i, corner[k][i]);
                 put_u16(r + 48, 0);
-                used += record_bytes;
-                if (used == sizeof batch) {
-                    out.append(batch, used);
-                    used = 0;
-                }
             }
         }
-        out.append(batch, used);
+        batch.flush();
     }
 
 protected:
@@ -92,9 +85,6 @@ protected:
                 "stl: the scene would have more than %d triangles, the most an STL file counts\n",
                 static_cast<long long>(limit()));
     }
-
-private:
-    bool written_ = false;
 };
 
 }  // namespace

@@ -120,7 +120,7 @@ public:
     ThreeMf() : MeshScene("3mf", 2, false) {}
 
     void finish(Output& out) override {
-        if (written_) return;
+        if (file_begun()) return;
         Crc32 crc;
         std::uint64_t size = 0;
         auto measure = [&](const char* data, std::size_t length) {
@@ -134,7 +134,7 @@ public:
                                     ZipWriter::overhead("_rels/.rels") + rels_size +
                                     ZipWriter::overhead(model_name) + size + ZipWriter::end_bytes;
         if (total > limit()) fail_size_limit(out);
-        written_ = true;
+        begin_file();
         ZipWriter zip;
         entry(out, zip, "[Content_Types].xml", content_types);
         entry(out, zip, "_rels/.rels", relationships);
@@ -211,8 +211,6 @@ private:
             t << "  <item objectid=\"" << k + 2 << "\"/>\n";
         t << " </build>\n</model>\n";
     }
-
-    bool written_ = false;
 };
 
 }  // namespace

@@ -12,25 +12,27 @@
 #include <map>
 #include <string>
 
+#include "scenelib/mesh.h"
 #include "scenelib/scenelib.h"
+#include "support/format_cases.h"
+#include "support/glb_file.h"
+#include "support/streams.h"
 
 namespace scenetest {
 
-// What one SceneWriter on a stream in memory writes for the calls and its
-// finish().  A call that throws leaves the rest to the caller's calls.
+// What one SceneWriter on a temporary file writes for the calls and its
+// finish().
 inline std::string written_bytes(scenelib::SceneFormat format,
                                  const std::function<void(scenelib::SceneWriter&)>& calls) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) return "error: no temporary file";
     {
-        scenelib::SceneWriter writer(stream, format);
+        scenelib::SceneWriter writer(file, format);
         calls(writer);
         writer.finish();
     }
-    std::fclose(stream);
-    std::string bytes(buffer, size);
-    std::free(buffer);
+    const std::string bytes = read_all(file);
+    std::fclose(file);
     return bytes;
 }
 
@@ -45,10 +47,7 @@ inline std::string refusal(const std::function<void()>& call) {
 }
 
 inline std::uint32_t le_u32(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (int k = 3; k >= 0; --k)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
-    return value;
+    return little_u32(bytes, at);
 }
 
 inline std::uint32_t le_u16(const std::string& bytes, std::size_t at) {
@@ -189,6 +188,38 @@ inline ZipEntries read_zip(const std::string& bytes) {
         zip.order += name + "\n";
     }
     return zip;
+}
+
+// The rows of a mesh format's table of statements: what each scene-level
+// statement leaves (the scene's empty file; a surface's), the polygon, the
+// patch and the box as given, and each curved shape as the text of the
+// same calls' Mesh (a shape is the triangles of its Mesh) written by the
+// mesh call, read by decode where the format is bytes.
+inline std::vector<FormatCase> mesh_format_cases(
+    SceneFormat format, const std::function<std::string(const std::string&)>& decode,
+    const std::string& empty, const std::string& surface, const FormatCase& polygon,
+    const FormatCase& patch, const FormatCase& box) {
+    const auto as_mesh = [&](const Statement& statement, const scenelib::Mesh& mesh) {
+        const auto write = [mesh](Writer& w) { w.mesh(mesh); };
+        const auto read = [&](const std::string& bytes) { return decode ? decode(bytes) : bytes; };
+        return FormatCase(statement, read(writer_text(format, write)),
+                          read(writer_text(format, write, statement.surface_name)));
+    };
+    using namespace statements;
+    return {
+        {viewpoint, empty},
+        {light_full, empty},
+        {light_half, empty},
+        {background, empty},
+        {surface_full, surface},
+        {surface_bare, surface},
+        polygon,
+        patch,
+        as_mesh(cone, scenelib::cone_mesh({1, -1, 0, 0.5}, {1, 2, 4, 1}, 2, 2)),
+        box,
+        as_mesh(sphere, scenelib::sphere_mesh({1, -2, 0.5, 3}, 2, 2)),
+        as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
+    };
 }
 
 }  // namespace scenetest

@@ -25,18 +25,14 @@ Float3 mirrored(double x, double y, double z) {
     return Float3{{static_cast<float>(x), static_cast<float>(y), -static_cast<float>(z)}};
 }
 
-// A direction made unit, or zeros where it has none.  The library's
-// normals are unit already; another is scaled by its largest component
-// first, so that squaring it neither overflows nor underflows.
+// A direction made unit, or zeros where it has none; hypot neither
+// overflows nor underflows on the caller's very long or very short ones.
 Float3 unit(double x, double y, double z) {
     if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(z))) return Float3{{0, 0, 0}};
-    if (std::fabs(((x * x + y * y) + z * z) - 1.0) > 1e-12) {
-        const double largest = std::fmax(std::fmax(std::fabs(x), std::fabs(y)), std::fabs(z));
-        if (!(largest > 0.0)) return Float3{{0, 0, 0}};
-        x /= largest;
-        y /= largest;
-        z /= largest;
-        const double length = std::sqrt((x * x + y * y) + z * z);
+    const double length = std::hypot(x, y, z);
+    if (!(length > 0.0)) return Float3{{0, 0, 0}};
+    // The library's own normals are unit already, and keep their digits.
+    if (std::fabs(length - 1.0) > 1e-15) {
         x /= length;
         y /= length;
         z /= length;

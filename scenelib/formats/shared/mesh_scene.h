@@ -119,6 +119,10 @@ protected:
     std::uint64_t limit() const { return limit_; }
     const char* format() const { return format_; }
     [[noreturn]] void out_of_memory(Output& out) const;
+    // Whether the file has begun to go out: a second finish after a write
+    // error does not write it again.
+    bool file_begun() const { return written_; }
+    void begin_file() { written_ = true; }
 
 private:
     struct Corner {
@@ -142,6 +146,7 @@ private:
     void add_polygon(Output& out, const Vec4* corners, int n);
 
     const char* format_;
+    bool written_ = false;
     int up_axis_;
     bool keep_normals_;
     std::uint64_t limit_;
@@ -161,6 +166,31 @@ private:
     std::vector<Vec4> group_corners_;
     std::vector<int> group_sizes_;
     std::vector<Vec4> normals_scratch_;
+};
+
+// Records of fixed size gathered and handed to the output a batch at a
+// time: one append for many small records.
+class RecordBatch {
+public:
+    explicit RecordBatch(Output& out) : out_(out) {}
+    RecordBatch(const RecordBatch&) = delete;
+    RecordBatch& operator=(const RecordBatch&) = delete;
+    // Room for the next record of bytes (at most 64).
+    char* next(std::size_t bytes) {
+        if (used_ + bytes > sizeof buffer_) flush();
+        char* at = buffer_ + used_;
+        used_ += bytes;
+        return at;
+    }
+    void flush() {
+        out_.append(buffer_, used_);
+        used_ = 0;
+    }
+
+private:
+    Output& out_;
+    char buffer_[16384];
+    std::size_t used_ = 0;
 };
 
 // Little-endian fields, written byte by byte whatever the host's order.

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "scenelib/mesh.h"
 #include "support/format_cases.h"
+#include "support/mesh_files.h"
 #include "support/programs.h"
 
 namespace {
@@ -18,11 +18,6 @@ using scenetest::FormatCase;
 using scenetest::SceneFormat;
 using scenetest::Vec4;
 
-std::string obj_of(const std::function<void(scenetest::Writer&)>& write,
-                   const char* name = nullptr) {
-    return scenetest::writer_text(SceneFormat::obj, write, name);
-}
-
 // A primitive without a surface has the plain material; with one, its name.
 FormatCase object(const scenetest::Statement& statement, const std::string& text) {
     std::string named = text;
@@ -30,12 +25,6 @@ FormatCase object(const scenetest::Statement& statement, const std::string& text
     named.replace(named.find(plain), plain.size(),
                   "usemtl " + std::string(statement.surface_name) + "\n");
     return {statement, text, named};
-}
-
-// A shape is the triangles of its Mesh: the same text as the mesh call.
-FormatCase as_mesh(const scenetest::Statement& statement, const scenelib::Mesh& mesh) {
-    const auto write = [mesh](scenetest::Writer& w) { w.mesh(mesh); };
-    return {statement, obj_of(write), obj_of(write, statement.surface_name)};
 }
 
 // Without a viewpoint the caller's up is +Y, OBJ's own: the mirror alone.
@@ -135,20 +124,9 @@ const char* const obj_box =
 // Without a second stream there is no MTL text, and the surfaces write
 // nothing.
 TEST(Obj, EveryStatement) {
-    const std::vector<FormatCase> cases = {
-        {viewpoint, ""},
-        {light_full, ""},
-        {light_half, ""},
-        {background, ""},
-        {surface_full, ""},
-        {surface_bare, ""},
-        object(polygon, obj_polygon),
-        object(patch, obj_patch),
-        as_mesh(cone, scenelib::cone_mesh({1, -1, 0, 0.5}, {1, 2, 4, 1}, 2, 2)),
-        object(box, obj_box),
-        as_mesh(sphere, scenelib::sphere_mesh({1, -2, 0.5, 3}, 2, 2)),
-        as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
-    };
+    const std::vector<FormatCase> cases = scenetest::mesh_format_cases(
+        SceneFormat::obj, nullptr, "", "", object(polygon, obj_polygon), object(patch, obj_patch),
+        object(box, obj_box));
     scenetest::expect_format_cases(SceneFormat::obj, cases);
 }
 

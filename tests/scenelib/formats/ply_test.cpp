@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "scenelib/formats/shared/mesh_scene.h"
-#include "scenelib/mesh.h"
 #include "support/format_cases.h"
 #include "support/mesh_files.h"
 
@@ -35,17 +34,6 @@ std::string ply_header(int vertices, int faces) {
            "\n"
            "property list uchar uint vertex_indices\n"
            "end_header\n";
-}
-
-std::string ply_of(const std::function<void(scenetest::Writer&)>& write,
-                   const char* name = nullptr) {
-    return scenetest::ply_text(scenetest::writer_text(SceneFormat::ply, write, name));
-}
-
-// A shape is the triangles of its Mesh: the same text as the mesh call.
-FormatCase as_mesh(const scenetest::Statement& statement, const scenelib::Mesh& mesh) {
-    const auto write = [mesh](scenetest::Writer& w) { w.mesh(mesh); };
-    return {statement, ply_of(write), ply_of(write, statement.surface_name)};
 }
 
 // The square's normal is (0, -1, 2) / sqrt 5, mirrored; its corners are
@@ -107,20 +95,9 @@ const std::string ply_box = ply_header(24, 12) +
 const std::string empty_scene = ply_header(0, 0);
 
 TEST(Ply, EveryStatement) {
-    const std::vector<FormatCase> cases = {
-        {viewpoint, empty_scene},
-        {light_full, empty_scene},
-        {light_half, empty_scene},
-        {background, empty_scene},
-        {surface_full, empty_scene},
-        {surface_bare, empty_scene},
-        {polygon, ply_polygon},
-        {patch, ply_patch},
-        as_mesh(cone, scenelib::cone_mesh({1, -1, 0, 0.5}, {1, 2, 4, 1}, 2, 2)),
-        {box, ply_box},
-        as_mesh(sphere, scenelib::sphere_mesh({1, -2, 0.5, 3}, 2, 2)),
-        as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
-    };
+    const std::vector<FormatCase> cases = scenetest::mesh_format_cases(
+        SceneFormat::ply, scenetest::ply_text, empty_scene, empty_scene, {polygon, ply_polygon},
+        {patch, ply_patch}, {box, ply_box});
     scenetest::expect_format_cases(SceneFormat::ply, cases, scenetest::ply_text);
 }
 

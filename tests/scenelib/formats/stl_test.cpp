@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "scenelib/formats/shared/mesh_scene.h"
-#include "scenelib/mesh.h"
 #include "support/format_cases.h"
 #include "support/mesh_files.h"
 
@@ -16,17 +15,6 @@ using scenetest::SceneFormat;
 
 std::string stl_header(int triangles) {
     return "header binary STL written by scenelib, +Z up count " + std::to_string(triangles) + "\n";
-}
-
-std::string stl_of(const std::function<void(scenetest::Writer&)>& write,
-                   const char* name = nullptr) {
-    return scenetest::stl_text(scenetest::writer_text(SceneFormat::stl, write, name));
-}
-
-// A shape is the triangles of its Mesh: the same facets as the mesh call.
-FormatCase as_mesh(const scenetest::Statement& statement, const scenelib::Mesh& mesh) {
-    const auto write = [mesh](scenetest::Writer& w) { w.mesh(mesh); };
-    return {statement, stl_of(write), stl_of(write, statement.surface_name)};
 }
 
 // Without a viewpoint the caller's up is +Y: mirrored, then a quarter turn
@@ -102,20 +90,9 @@ const std::string stl_box = stl_header(12) +
 const std::string empty_scene = stl_header(0);
 
 TEST(Stl, EveryStatement) {
-    const std::vector<FormatCase> cases = {
-        {viewpoint, empty_scene},
-        {light_full, empty_scene},
-        {light_half, empty_scene},
-        {background, empty_scene},
-        {surface_full, empty_scene},
-        {surface_bare, empty_scene},
-        {polygon, stl_polygon},
-        {patch, stl_patch},
-        as_mesh(cone, scenelib::cone_mesh({1, -1, 0, 0.5}, {1, 2, 4, 1}, 2, 2)),
-        {box, stl_box},
-        as_mesh(sphere, scenelib::sphere_mesh({1, -2, 0.5, 3}, 2, 2)),
-        as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
-    };
+    const std::vector<FormatCase> cases = scenetest::mesh_format_cases(
+        SceneFormat::stl, scenetest::stl_text, empty_scene, empty_scene, {polygon, stl_polygon},
+        {patch, stl_patch}, {box, stl_box});
     scenetest::expect_format_cases(SceneFormat::stl, cases, scenetest::stl_text);
 }
 

@@ -4,7 +4,6 @@
 
 #include "scenelib/formats/shared/mesh_scene.h"
 #include "scenelib/formats/shared/zip_writer.h"
-#include "scenelib/mesh.h"
 #include "support/format_cases.h"
 #include "support/mesh_files.h"
 
@@ -20,11 +19,6 @@ std::string package_text(const std::string& bytes) {
     if (!zip.error.empty()) return "error: " + zip.error;
     const auto model = zip.entries.find("3D/3dmodel.model");
     return zip.order + (model == zip.entries.end() ? "" : model->second);
-}
-
-std::string threemf_of(const std::function<void(scenetest::Writer&)>& write,
-                       const char* name = nullptr) {
-    return package_text(scenetest::writer_text(SceneFormat::threemf, write, name));
 }
 
 const std::string model_head =
@@ -49,12 +43,6 @@ std::string model(const std::string& base, const std::string& objects, int count
 FormatCase object(const scenetest::Statement& statement, const std::string& objects) {
     return {statement, model("scenelib-plain", objects, 1),
             model(statement.surface_name, objects, 1)};
-}
-
-// A shape is the triangles of its Mesh: the same model as the mesh call.
-FormatCase as_mesh(const scenetest::Statement& statement, const scenelib::Mesh& mesh) {
-    const auto write = [mesh](scenetest::Writer& w) { w.mesh(mesh); };
-    return {statement, threemf_of(write), threemf_of(write, statement.surface_name)};
 }
 
 const std::string empty_scene = model_head + " </resources>\n <build>\n </build>\n</model>\n";
@@ -133,20 +121,9 @@ const char* const threemf_box =
     "  </object>\n";
 
 TEST(ThreeMf, EveryStatement) {
-    const std::vector<FormatCase> cases = {
-        {viewpoint, empty_scene},
-        {light_full, empty_scene},
-        {light_half, empty_scene},
-        {background, empty_scene},
-        {surface_full, surface_model()},
-        {surface_bare, surface_model()},
-        object(polygon, threemf_polygon),
-        object(patch, threemf_patch),
-        as_mesh(cone, scenelib::cone_mesh({1, -1, 0, 0.5}, {1, 2, 4, 1}, 2, 2)),
-        object(box, threemf_box),
-        as_mesh(sphere, scenelib::sphere_mesh({1, -2, 0.5, 3}, 2, 2)),
-        as_mesh(torus, scenelib::torus_mesh({1, 2, 3, 1}, {0, 0, 5, 0}, 2, 0.5, 2, 2)),
-    };
+    const std::vector<FormatCase> cases = scenetest::mesh_format_cases(
+        SceneFormat::threemf, package_text, empty_scene, surface_model(),
+        object(polygon, threemf_polygon), object(patch, threemf_patch), object(box, threemf_box));
     scenetest::expect_format_cases(SceneFormat::threemf, cases, package_text);
 }
 
