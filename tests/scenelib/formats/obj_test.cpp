@@ -261,3 +261,53 @@ TEST(Obj, AWriterToAPathWritesItsMaterialsBesideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// OBJ and 3MF write surface names (usemtl, newmtl, a base's name) as the
+// scene languages' identifiers; PLY and STL write none, and take any.
+TEST(MeshFormats, TheSurfaceNamesTheyWriteAreIdentifiers) {
+    const struct {
+        SceneFormat format;
+        const char* refusal;
+    } cases[] = {
+        {SceneFormat::obj,
+         "set_surface_name: obj cannot carry it: the name \"two words\" is not "
+         "one of letters, digits and _ that begins with no digit"},
+        {SceneFormat::threemf,
+         "set_surface_name: 3mf cannot carry it: the name \"two words\" is "
+         "not one of letters, digits and _ that begins with no digit"},
+        {SceneFormat::ply, ""},
+        {SceneFormat::stl, ""},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        scenetest::written_bytes(c.format, [&](scenelib::SceneWriter& w) {
+            message = scenetest::refusal([&] { w.set_surface_name("two words"); });
+        });
+        EXPECT_EQ(message, c.refusal) << scenelib::format_name(c.format);
+    }
+}
+
+// A stream that cannot take the file: finish() says why, for the scene's
+// stream and for OBJ's materials alike.
+TEST(MeshFormats, AFullDiskIsReportedByFinish) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    for (const SceneFormat format : {SceneFormat::stl, SceneFormat::ply, SceneFormat::threemf}) {
+        scenelib::SceneWriter writer(full, format);
+        writer.polygon(triangle);
+        EXPECT_EQ(scenetest::refusal([&] { writer.finish(); }),
+                  "writing the scene failed: No space left on device")
+            << scenelib::format_name(format);
+    }
+    std::FILE* obj = std::tmpfile();
+    scenelib::SceneWriter writer(obj, SceneFormat::obj, full, "full.mtl");
+    writer.polygon(triangle);
+    EXPECT_EQ(scenetest::refusal([&] { writer.finish(); }),
+              "writing the scene failed: No space left on device");
+    std::fclose(obj);
+    std::fclose(full);
+}
+
+}  // namespace
