@@ -43,6 +43,16 @@ Vec4 cross(const Vec4& a, const Vec4& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0};
 }
 
+// v (not zero) made unit, scaled by its largest component first so that no
+// square overflows or underflows at any size a scene may have.
+Vec4 unit(const Vec4& v) {
+    const double largest_part =
+        std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
+    const Vec4 w{v.x / largest_part, v.y / largest_part, v.z / largest_part, 0.0};
+    const double size = length(w);
+    return {w.x / size, w.y / size, w.z / size, 0.0};
+}
+
 }  // namespace
 
 void Checks::fail(const std::string& fault) const { throw SceneError(call_ + (": " + fault)); }
@@ -95,8 +105,9 @@ void check_viewpoint(const Vec4& from, const Vec4& at, const Vec4& up, double an
     const Vec4 view{at.x - from.x, at.y - from.y, at.z - from.z, 0.0};
     if (length(view) == 0.0) check.fail("from and at are the same point " + vector(from));
     if (length(up) == 0.0) check.fail("up is zero");
-    // Parallel to within what the camera's cross products can resolve.
-    if (length(cross(up, view)) <= 1e-9 * length(up) * length(view))
+    // Parallel to within what the camera's cross products can resolve: the
+    // sine of the angle between them, whatever their sizes.
+    if (length(cross(unit(up), unit(view))) <= 1e-9)
         check.fail("up is parallel to the view direction");
     if (!(angle > 0.0 && angle < 180.0))
         check.fail("angle " + number(angle) + " is not between 0 and 180 degrees");

@@ -67,7 +67,8 @@ struct FormatInfo {
     // Its readers show the mirror image of POV-Ray's picture of the same
     // scene: the caller's coordinates go unchanged into a right-handed
     // frame.  (NFF is right-handed, but Tachyon reads its camera
-    // left-handed, as POV-Ray does.)
+    // left-handed, as POV-Ray does; X3D and glb mirror the caller's
+    // coordinates into their right-handed frame.)
     bool mirrored;
     // The scene is bytes rather than text.
     bool binary;

@@ -111,6 +111,10 @@ enum class Handedness {
     // Right-handed by its definition, but its reader takes the camera
     // left-handed (Tachyon, NFF's), and shows POV-Ray's picture.
     right_read_left,
+    // Right-handed, the change from the library's coordinates (the mirror
+    // of vecmath::mat_right_handed) stated in the file or made in its data:
+    // its readers show POV-Ray's picture.
+    right_converted,
 };
 
 // Whether a format's scene is text or bytes.

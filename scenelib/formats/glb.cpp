@@ -13,10 +13,18 @@
 // shades flat.  The store leaves out a triangle whose corners span no
 // area, of which the validator would report one of equal corners.
 //
-// nodes[0] turns the camera's up onto glTF's +Y, so that viewers, which
+// glTF is right-handed and the library's coordinates are left-handed, as
+// POV-Ray's: every point and direction is kept mirrored, z -> -z, and every
+// triangle with its last two corners exchanged, so that readers show
+// POV-Ray's picture and the front of each triangle is the side from which
+// the caller's corners run counterclockwise.  The mirror is in the data,
+// not in a node: not every viewer turns the winding under a transform of
+// negative determinant (F3D does not), and the camera's transform must not
+// mirror.  nodes[0] then turns the mirrored up of the last viewpoint onto
+// glTF's +Y (the turn of vecmath::mat_right_handed), so that viewers, which
 // orbit about +Y, show the scene upright; the camera, the lights and the
-// meshes are its children, given in the caller's coordinates.  docs/glb.md
-// says how surfaces, lights and the camera are mapped.
+// meshes are its children.  docs/glb.md says how surfaces, lights and the
+// camera are mapped.
 #include "scenelib/formats/glb.h"
 
 #include <cmath>
@@ -73,8 +81,6 @@ struct View {
     float translation[3];
     double rotation[4];  // x, y, z, w
     double yfov, aspect, znear;
-    // The caller's up: what the root node turns onto +Y.
-    Vec4 up;
 };
 
 [[noreturn]] void out_of_memory(Output& out) {
@@ -120,6 +126,9 @@ float linear_colour(double value) {
 
 Vec4 direction(double x, double y, double z) { return Vec4{x, y, z, 0.0}; }
 
+// A point or direction in glTF's frame: mirrored in z (+ 0.0 keeps no -0).
+Vec4 mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z + 0.0, v.w}; }
+
 // ---- The camera ------------------------------------------------------------
 
 // The unit quaternion (x, y, z, w; w >= 0) of the rotation matrix R.
@@ -135,10 +144,11 @@ void rotation_quaternion(const double (&R)[3][3], double (&q)[4]) {
     q[3] = sign * w / length + 0.0;
 }
 
-// The camera looks down its node's -z with +y up: the rotation whose
-// columns are right, up and back.  An up along the line of sight (or of
-// length zero) gives no right; +y, or +z when looking along y, stands in
-// for it then.  An eye on the point it looks at keeps glTF's default view.
+// The camera c, mirrored into glTF's frame, looks down its node's -z with
+// +y up: the rotation whose columns are right, up and back.  An up along
+// the line of sight (or of length zero) gives no right; +y, or +z when
+// looking along y, stands in for it then.  An eye on the point it looks at
+// keeps glTF's default view.
 View camera_view(const Camera& c) {
     View v{};
     put_floats(v.translation, c.from);
@@ -150,11 +160,10 @@ View camera_view(const Camera& c) {
     v.aspect = c.aspect;
     v.znear = c.hither;
     Vec4 up = c.up;
-    const bool has_up = vec_normalize(&up) > 0.0;
+    vec_normalize(&up);
     Vec4 f = vec_difference(c.at, c.from);
     if (vec_normalize(&f) == 0.0) {
         v.rotation[3] = 1.0;
-        v.up = has_up ? up : direction(0.0, 1.0, 0.0);
         return v;
     }
     Vec4 r = vec_cross(f, up);
@@ -166,7 +175,6 @@ View camera_view(const Camera& c) {
     const Vec4 u = vec_cross(r, f);
     const double R[3][3] = {{r.x, u.x, -f.x}, {r.y, u.y, -f.y}, {r.z, u.z, -f.z}};
     rotation_quaternion(R, v.rotation);
-    v.up = has_up ? up : u;
     return v;
 }
 
@@ -247,17 +255,20 @@ void material_json(JsonWriter& j, const Material& m) {
     j.end_object();
 }
 
-// The shortest turn of up onto +y; half a turn about x for -y.  False
-// where up is +y already, and no turn is written.
+// The turn of mat_right_handed: the shortest turn of the caller's up,
+// mirrored, onto +y (half a turn about x for -y), as a quaternion.  False
+// where there is no turn (up is +y, or has no length), and none is written.
 bool root_rotation(const Vec4& up, double (&rotation)[4]) {
-    double q[4] = {-up.z, 0.0, up.x, 1.0 + up.y};
-    if (up.y < -1.0 + 1e-12) {
-        q[0] = 1.0;
-        q[1] = q[2] = q[3] = 0.0;
-    }
-    const double length = std::sqrt((q[0] * q[0] + q[1] * q[1]) + (q[2] * q[2] + q[3] * q[3]));
-    for (int k = 0; k < 4; ++k) rotation[k] = q[k] / length;
-    return !(q[0] == 0.0 && q[2] == 0.0);
+    Mat4 change;
+    vecmath::mat_right_handed(&change, &up, 1);
+    // The change is the mirror, which negates z, then the turn: without the
+    // mirror's sign on its third row, its rows are the turn's, and their
+    // transpose the matrix that turns columns.
+    double R[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) R[k][r] = r == 2 ? -change.m[r][k] : change.m[r][k];
+    rotation_quaternion(R, rotation);
+    return !(rotation[0] == 0.0 && rotation[1] == 0.0 && rotation[2] == 0.0);
 }
 
 // glTF's codes of the accessors' components: 32-bit floats and unsigned
@@ -284,7 +295,7 @@ public:
     static constexpr FormatDescription description{
         SceneFormat::glb,
         "glb",
-        {".glb", Handedness::right, Encoding::binary},
+        {".glb", Handedness::right_converted, Encoding::binary},
         native::polygon | native::patch | native::mesh | native::named_surfaces,
         nullptr};
 
@@ -300,7 +311,12 @@ public:
             out.fail("glb: the viewpoint's aspect %g is not positive\n", c.aspect);
         if (!(static_cast<float>(c.hither) > 0.0f))
             out.fail("glb: hither %g is not positive, as glTF's near plane must be\n", c.hither);
-        view_ = camera_view(c);
+        Camera in_frame = c;
+        in_frame.from = mirrored(c.from);
+        in_frame.at = mirrored(c.at);
+        in_frame.up = mirrored(c.up);
+        view_ = camera_view(in_frame);
+        up_ = c.up;
         has_view_ = true;
     }
     // glTF's point lights fall off with the square of the distance, the
@@ -320,7 +336,7 @@ public:
             out.fail("glb: the light has a number that is not finite as a 32-bit float\n");
         allocating(out, [&] {
             lights_.push_back(PointLight{
-                {static_cast<float>(l.x), static_cast<float>(l.y), static_cast<float>(l.z)},
+                {static_cast<float>(l.x), static_cast<float>(l.y), -static_cast<float>(l.z) + 0.0f},
                 static_cast<float>(candela)});
         });
     }
@@ -503,6 +519,8 @@ private:
     std::uint64_t limit_ = glb_file_limit();
     bool has_view_ = false;
     View view_{};
+    // The last viewpoint's up, as the caller gave it.
+    Vec4 up_{};
     bool has_background_ = false;
     float background_[3] = {0.0f, 0.0f, 0.0f};
     std::vector<PointLight> lights_;
@@ -512,7 +530,7 @@ private:
     // The surface name last looked up and its material (-1: none).
     std::string last_name_;
     long last_material_ = -1;
-    TriangleStore store_;
+    TriangleStore store_{TriangleStore::Frame::mirrored};
     // A polygon's corners and normals, for the fan.
     std::vector<Vec4> polygon_corners_, polygon_normals_;
     // Set once the file has begun to go out, so that a second finish after
@@ -604,7 +622,7 @@ void Glb::nodes_json(JsonWriter& j) const {
     for (std::size_t k = 1; k <= children; ++k) j.integer(k);
     j.end_array();
     double rotation[4];
-    if (has_view_ && root_rotation(view_.up, rotation)) {
+    if (has_view_ && root_rotation(up_, rotation)) {
         j.array_property("rotation");
         for (const double q : rotation) j.number(q);
         j.end_array();

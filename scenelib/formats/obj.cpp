@@ -52,7 +52,7 @@ public:
     static constexpr FormatDescription description{
         SceneFormat::obj,
         "obj",
-        {".obj", Handedness::right_read_left, Encoding::text},
+        {".obj", Handedness::right_converted, Encoding::text},
         natively,
         nullptr};
 

@@ -21,7 +21,7 @@ public:
     static constexpr FormatDescription description{
         SceneFormat::ply,
         "ply",
-        {".ply", Handedness::right_read_left, Encoding::binary},
+        {".ply", Handedness::right_converted, Encoding::binary},
         natively,
         nullptr};
 

@@ -24,7 +24,7 @@ public:
     static constexpr FormatDescription description{
         SceneFormat::stl,
         "stl",
-        {".stl", Handedness::right_read_left, Encoding::binary},
+        {".stl", Handedness::right_converted, Encoding::binary},
         natively,
         nullptr};
 

@@ -80,7 +80,8 @@ namespace {
 FormatInfo info_of(const Format& format) {
     const FormatDescription& d = format.description();
     const Handedness frame = d.file.handedness;
-    const bool right_handed = frame == Handedness::right || frame == Handedness::right_read_left;
+    const bool right_handed = frame == Handedness::right || frame == Handedness::right_read_left ||
+                              frame == Handedness::right_converted;
     return FormatInfo{d.code,
                       d.name,
                       d.file.extension,

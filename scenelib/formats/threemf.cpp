@@ -113,7 +113,7 @@ public:
     static constexpr FormatDescription description{
         SceneFormat::threemf,
         "3mf",
-        {".3mf", Handedness::right_read_left, Encoding::binary},
+        {".3mf", Handedness::right_converted, Encoding::binary},
         natively,
         nullptr};
 

@@ -5,9 +5,20 @@
 // geometry, which draws nothing.  Sphere, Box, Cylinder and Cone are
 // native, each in a Transform that moves and turns it into place; a cone
 // whose ends are both wider than a point is the library's mesh.  Every
-// length is used in the caller's units and every direction as given, so
-// the scene keeps its own up: the viewpoint's orientation carries X3D's
-// default view onto the caller's camera.
+// length is used in the caller's units, and the scene keeps its own up:
+// the viewpoint's orientation carries X3D's default view onto the caller's
+// camera.
+//
+// X3D is right-handed and the library's coordinates are left-handed, as
+// POV-Ray's: every point and direction is written mirrored, z -> -z (the
+// mirror of vecmath::mat_right_handed), so that X3D's readers show the
+// picture POV-Ray shows.  The mirror is in the data, not in a Transform
+// around the scene: whether a browser takes ccw as reversed under a
+// negative scale varies, and the viewpoint would have to stay outside it.
+// A mirror turns a triangle's front to the other side, so every face is
+// written with its corners in the reverse order (the first kept first):
+// the front a reader sees is the side from which the caller's corners run
+// counterclockwise, and the library's meshes face outward.
 #include <cmath>
 
 #include "scenelib/formats/format.h"
@@ -17,6 +28,9 @@ namespace scenelib {
 namespace {
 
 Vec4 direction(double x, double y, double z) { return Vec4{x, y, z, 0.0}; }
+
+// A point or direction in X3D's frame: mirrored in z (+ 0.0 writes no -0).
+Vec4 mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z + 0.0, v.w}; }
 
 // X3D's colours and material coefficients lie in [0, 1].
 double unit_interval(double value) { return value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value; }
@@ -115,17 +129,20 @@ Vec4 midpoint(const Vec4& a, const Vec4& b) {
     return Vec4{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0, 1.0};
 }
 
+// A mesh's positions or normals, mirrored.
 void emit_array(Output& out, const std::vector<std::array<double, 3>>& values) {
     const char* gap = " ";
     for (const auto& v : values) {
         out.emit(gap);
-        out.emit("%g %g %g", v[0], v[1], v[2]);
+        out.emit("%g %g %g", v[0], v[1], -v[2] + 0.0);
         gap = ", ";
     }
 }
 
+// Corners or normals, mirrored.
 void emit_points(Output& out, int count, const Vec4* points) {
-    for (int k = 0; k < count; ++k) out.emit_xyz(k == 0 ? " %g %g %g" : ", %g %g %g", points[k]);
+    for (int k = 0; k < count; ++k)
+        out.emit_xyz(k == 0 ? " %g %g %g" : ", %g %g %g", mirrored(points[k]));
 }
 
 class X3d final : public SceneStatements {
@@ -133,7 +150,7 @@ public:
     static constexpr FormatDescription description{
         SceneFormat::x3d,
         "x3d",
-        {".x3dv", Handedness::right, Encoding::text},
+        {".x3dv", Handedness::right_converted, Encoding::text},
         native::polygon | native::patch | native::box | native::cylinder | native::pointed_cone |
             native::sphere | native::mesh | native::named_surfaces,
         nullptr};
@@ -151,8 +168,12 @@ public:
         // Only the scene's own lights, not one riding on the viewer.
         out.emit("NavigationInfo { headlight FALSE }\n");
         out.emit("Viewpoint {\n");
-        out.emit_xyz("  position %g %g %g\n", c.from);
-        emit_orientation(out, c);
+        Camera in_frame = c;
+        in_frame.from = mirrored(c.from);
+        in_frame.at = mirrored(c.at);
+        in_frame.up = mirrored(c.up);
+        out.emit_xyz("  position %g %g %g\n", in_frame.from);
+        emit_orientation(out, in_frame);
         out.emit("  fieldOfView %g\n", field_of_view(c));
         out.emit("}\n");
     }
@@ -161,7 +182,7 @@ public:
     // unlit by distance.
     void light(Output& out, const Light& l) override {
         out.emit("PointLight { location %g %g %g intensity %g attenuation 1 0 0 radius 1e+06 }\n",
-                 l.x, l.y, l.z, unit_interval(light_intensity(l)));
+                 l.x, l.y, -l.z + 0.0, unit_interval(light_intensity(l)));
     }
     void background(Output& out, const Vec4& c) override {
         out.emit_xyz("Background { skyColor [ %g %g %g ] }\n", c);
@@ -183,38 +204,30 @@ public:
         out.emit(" transparency %g } } }\n", unit_interval(s.transmission));
     }
     // Drawn from both sides, as the other formats' polygons are; the corners
-    // need not form a convex polygon.
+    // need not form a convex polygon.  The outline runs backwards from its
+    // first corner, as every face here does.
     void polygon(Output& out, const Corners& corners) override {
         out.emit("Shape {");
         emit_appearance(out);
         out.emit(" geometry IndexedFaceSet { coord Coordinate { point [");
         bool first = true;
         for (const Vec4& c : corners) {
-            out.emit_xyz(first ? " %g %g %g" : ", %g %g %g", c);
+            out.emit_xyz(first ? " %g %g %g" : ", %g %g %g", mirrored(c));
             first = false;
         }
-        out.emit(" ] } coordIndex [");
-        for (int k = 0; k < corners.size(); ++k) out.emit(" %d", k);
+        out.emit(" ] } coordIndex [ 0");
+        for (int k = corners.size() - 1; k > 0; --k) out.emit(" %d", k);
         out.emit(" -1 ] convex FALSE solid FALSE } }\n");
     }
-    // A fan of triangles with a normal at every corner.  Each triangle is
-    // indexed so that its corners run counterclockwise seen from the side
-    // its normals point to: a viewer drawing both sides lights the side
-    // facing it with the normal flipped, so a triangle wound against its
-    // normals would be lit from behind.
+    // A fan of triangles about the first corner with a normal at every
+    // corner, each triangle in the caller's order (reversed, as every face
+    // here); which side the normals point to is the caller's business.
     void patch(Output& out, int n, const Vec4* vertices, const Vec4* normals) override {
         if (n < 3) return;
         out.emit("Shape {");
         emit_appearance(out);
         out.emit(" geometry IndexedTriangleSet { index [");
-        for (int k = 1; k + 1 < n; ++k) {
-            const Vec4 facing = vec_cross(vec_difference(vertices[k], vertices[0]),
-                                          vec_difference(vertices[k + 1], vertices[0]));
-            const Vec4 normal = vec_sum(vec_sum(normals[0], normals[k]), normals[k + 1]);
-            const bool along =
-                ((facing.x * normal.x + facing.y * normal.y) + facing.z * normal.z) >= 0.0;
-            out.emit(" %d %d %d", 0, along ? k : k + 1, along ? k + 1 : k);
-        }
+        for (int k = 1; k + 1 < n; ++k) out.emit(" %d %d %d", 0, k + 1, k);
         out.emit(" ] coord Coordinate { point [");
         emit_points(out, n, vertices);
         out.emit(" ] } normal Normal { vector [");
@@ -223,15 +236,15 @@ public:
     }
     // A cylinder, or a cone with one end a point; the ends are open, so the
     // inside is drawn too.  Cone puts its point at +y.
-    // One IndexedTriangleSet, its corners shared; the triangles already
-    // run counterclockwise seen from the side their normals point to.
+    // One IndexedTriangleSet, its corners shared, each triangle in the
+    // caller's order (reversed, as every face here).
     void mesh(Output& out, const Mesh& m) override {
         out.emit("Shape {");
         emit_appearance(out);
         out.emit(" geometry IndexedTriangleSet { index [");
         for (const auto& t : m.triangles)
-            out.emit(" %d %d %d", static_cast<long long>(t[0]), static_cast<long long>(t[1]),
-                     static_cast<long long>(t[2]));
+            out.emit(" %d %d %d", static_cast<long long>(t[0]), static_cast<long long>(t[2]),
+                     static_cast<long long>(t[1]));
         out.emit(" ] coord Coordinate { point [");
         emit_array(out, m.positions);
         out.emit(" ] } normal Normal { vector [");
@@ -242,9 +255,9 @@ public:
         const bool pointed_base = base.w == 0.0 && apex.w != 0.0;
         const Vec4& wide = pointed_base ? apex : base;
         const Vec4& tip = pointed_base ? base : apex;
-        const Vec4 axis = vec_difference(tip, wide);
+        const Vec4 axis = mirrored(vec_difference(tip, wide));
         const double height = std::sqrt((axis.x * axis.x + axis.y * axis.y) + axis.z * axis.z);
-        begin_placed_shape(out, midpoint(base, apex), &axis);
+        begin_placed_shape(out, mirrored(midpoint(base, apex)), &axis);
         if (base.w == apex.w)
             out.emit(
                 " geometry Cylinder { radius %g height %g top FALSE bottom FALSE solid FALSE }",
@@ -255,13 +268,13 @@ public:
         end_placed_shape(out);
     }
     void box(Output& out, const Vec4& p, const Vec4& q) override {
-        begin_placed_shape(out, midpoint(p, q), nullptr);
+        begin_placed_shape(out, mirrored(midpoint(p, q)), nullptr);
         out.emit(" geometry Box { size %g %g %g }", std::fabs(q.x - p.x), std::fabs(q.y - p.y),
                  std::fabs(q.z - p.z));
         end_placed_shape(out);
     }
     void sphere(Output& out, const Vec4& s) override {
-        begin_placed_shape(out, s, nullptr);
+        begin_placed_shape(out, mirrored(s), nullptr);
         out.emit(" geometry Sphere { radius %g }", s.w);
         end_placed_shape(out);
     }

@@ -248,6 +248,34 @@ TEST(SceneWriterChecks, WhatMayBeIntendedIsWritten) {
     EXPECT_EQ(text_after(SceneFormat::nff, kept[0]), "l 1 2 3\n");
 }
 
+// An up along the line of sight is refused by the angle between them,
+// whatever their sizes: at 1e-85 the squares of a perpendicular camera's
+// cross product would vanish, at 1e85 those of a parallel one pass the
+// largest double.  A turn of 1e-12 is parallel, one of 1e-6 is not.
+TEST(SceneWriterChecks, UpAlongTheViewIsAnAngleAtEverySize) {
+    const double sizes[] = {1e-85, 1e-10, 1, 1e10, 1e85};
+    for (const double view : sizes)
+        for (const double up : sizes) {
+            char sizes_text[64];
+            std::snprintf(sizes_text, sizeof sizes_text, "view %g, up %g", view, up);
+            SCOPED_TRACE(sizes_text);
+            const Vec4 eye{0, -view, 0, 1};
+            const auto camera = [&eye](const Vec4& up_vector) {
+                return [&eye, up_vector](SceneWriter& w) {
+                    w.viewpoint(eye, {0, 0, 0, 1}, up_vector, 45, 1, 0.1, 8, 8);
+                };
+            };
+            EXPECT_NO_THROW(text_after(SceneFormat::nff, camera({0, 0, up, 0})));
+            EXPECT_NO_THROW(text_after(SceneFormat::nff, camera({0, up, up * 1e-6, 0})));
+            try {
+                text_after(SceneFormat::nff, camera({0, up, up * 1e-12, 0}));
+                ADD_FAILURE() << "no SceneError";
+            } catch (const scenelib::SceneError& e) {
+                EXPECT_STREQ(e.what(), "viewpoint: up is parallel to the view direction");
+            }
+        }
+}
+
 // A caller's surface name: escaped where the format has escapes, refused
 // where it has none, and free where no name is written.
 TEST(SceneWriterChecks, ASurfaceNameTheFormatCannotCarryIsRefused) {

@@ -35,10 +35,9 @@ const Facts expected[] = {
     {SceneFormat::rayshade, "rayshade", ".ray", true, true, false},
     {SceneFormat::povray2, "povray2", ".pov", false, false, false},
     {SceneFormat::pbrt, "pbrt", ".pbrt", false, false, false},
-    {SceneFormat::x3d, "x3d", ".x3dv", true, true, false},
-    {SceneFormat::glb, "glb", ".glb", true, true, true},
-    // The mesh files are mirrored into their right-handed frames: their
-    // readers show the object POV-Ray shows.
+    // Right-handed, the caller's coordinates mirrored into the file's frame.
+    {SceneFormat::x3d, "x3d", ".x3dv", true, false, false},
+    {SceneFormat::glb, "glb", ".glb", true, false, true},
     {SceneFormat::obj, "obj", ".obj", true, false, false},
     {SceneFormat::ply, "ply", ".ply", true, false, true},
     {SceneFormat::stl, "stl", ".stl", true, false, true},

@@ -157,10 +157,11 @@ TEST(SceneWriterMesh, ACallersMeshInTheIndexedFormats) {
               "  Shape \"trianglemesh\" \"point3 P\" [ 0 0 0  1 0 0  1 1 0  0 1 0 ]"
               " \"integer indices\" [ 0 1 2  0 2 3 ] \"normal N\" [ 0 0 1  0 0 1  0 0 1  0 0 1 ]\n"
               "AttributeEnd\n");
+    // X3D's frame is the caller's mirrored, each triangle's corners reversed.
     EXPECT_EQ(writer_text(SceneFormat::x3d, [&](SceneWriter& w) { w.mesh(m); }),
               "Shape { appearance Appearance { material USE shiny } geometry IndexedTriangleSet {"
-              " index [ 0 1 2 0 2 3 ] coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }"
-              " normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1, 0 0 1 ] } solid FALSE } }\n");
+              " index [ 0 2 1 0 3 2 ] coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }"
+              " normal Normal { vector [ 0 0 -1, 0 0 -1, 0 0 -1, 0 0 -1 ] } solid FALSE } }\n");
     EXPECT_EQ(writer_text(SceneFormat::polyray, [&](SceneWriter& w) { w.mesh(m); }),
               "object { patch <0, 0, 0>, <0, 0, 1>, <1, 0, 0>, <0, 0, 1>, <1, 1, 0>, <0, 0, 1>"
               " shiny }\n"

@@ -41,8 +41,6 @@ bool same_corner(const StoredCorner& a, const StoredCorner& b) {
 
 Vec4 direction(double x, double y, double z) { return Vec4{x, y, z, 0.0}; }
 
-double dot(const Vec4& a, const Vec4& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
-
 // n (finite) made unit, or false when it has no direction.
 bool put_normal(float* to, const Vec4& n) {
     double x = n.x, y = n.y, z = n.z;
@@ -76,15 +74,15 @@ Vec4 facing(const float* a, const float* b, const float* c) {
 
 bool no_area(const Vec4& f) { return f.x == 0.0 && f.y == 0.0 && f.z == 0.0; }
 
-Vec4 normal_sum(const StoredCorner& a, const StoredCorner& b, const StoredCorner& c) {
-    return Vec4{(double{a.normal[0]} + b.normal[0]) + c.normal[0],
-                (double{a.normal[1]} + b.normal[1]) + c.normal[1],
-                (double{a.normal[2]} + b.normal[2]) + c.normal[2], 0.0};
+// c in a right-handed file's frame (+ 0.0f keeps no -0).
+void mirror(StoredCorner& c) {
+    c.position[2] = -c.position[2] + 0.0f;
+    c.normal[2] = -c.normal[2] + 0.0f;
 }
 
 }  // namespace
 
-TriangleStore::TriangleStore() = default;
+TriangleStore::TriangleStore(Frame frame) : mirrored_(frame == Frame::mirrored) {}
 TriangleStore::~TriangleStore() = default;
 
 bool TriangleStore::ready_for_fans() {
@@ -139,10 +137,9 @@ std::uint32_t TriangleStore::shared_corner(StoredPart& p, const StoredCorner& c)
     return static_cast<std::uint32_t>(kept - 1 - p.first_corner);
 }
 
-// One triangle of a run: its corners a, b, c with their normals (a normal
-// without direction takes the triangle's own), turned so that they run
-// counterclockwise seen from the side the normals point to, as viewers
-// that light both sides of a surface expect.
+// One triangle of a run: its corners a, b, c in the caller's order (or
+// mirrored), with their normals (a normal without direction takes the
+// triangle's own).
 void TriangleStore::add_triangle(StoredPart& p, const Vec4& va, const Vec4& vb, const Vec4& vc,
                                  const Vec4& na, const Vec4& nb, const Vec4& nc) {
     StoredCorner a, b, c;
@@ -166,13 +163,17 @@ void TriangleStore::add_triangle(StoredPart& p, const Vec4& va, const Vec4& vb, 
         if (!put_normal(corners[k]->normal, own))
             put_normal(corners[k]->normal, direction(0, 0, 1));
     }
-    const bool reversed = dot(f, normal_sum(a, b, c)) < 0.0;
+    if (mirrored_) {
+        mirror(a);
+        mirror(b);
+        mirror(c);
+    }
     const std::uint32_t ia = shared_corner(p, a);
-    const std::uint32_t ib = shared_corner(p, reversed ? c : b);
-    const std::uint32_t ic = shared_corner(p, reversed ? b : c);
+    const std::uint32_t ib = shared_corner(p, b);
+    const std::uint32_t ic = shared_corner(p, c);
     indices_.push_back(ia);
-    indices_.push_back(ib);
-    indices_.push_back(ic);
+    indices_.push_back(mirrored_ ? ic : ib);
+    indices_.push_back(mirrored_ ? ib : ic);
     p.index_count += 3;
 }
 
@@ -223,18 +224,17 @@ void TriangleStore::add_mesh(std::uint32_t material, const Mesh& m,
             c.normal[0] = c.normal[1] = 0.0f;
             c.normal[2] = 1.0f;
         }
+        if (mirrored_) mirror(c);
         store_corner(p, c);
     }
     for (const auto& t : m.triangles) {
         const StoredCorner& a = corners_[p.first_corner + t[0]];
         const StoredCorner& b = corners_[p.first_corner + t[1]];
         const StoredCorner& c = corners_[p.first_corner + t[2]];
-        const Vec4 f = facing(a.position, b.position, c.position);
-        if (no_area(f)) continue;
-        const bool reversed = dot(f, normal_sum(a, b, c)) < 0.0;
+        if (no_area(facing(a.position, b.position, c.position))) continue;
         indices_.push_back(t[0]);
-        indices_.push_back(reversed ? t[2] : t[1]);
-        indices_.push_back(reversed ? t[1] : t[2]);
+        indices_.push_back(mirrored_ ? t[2] : t[1]);
+        indices_.push_back(mirrored_ ? t[1] : t[2]);
         p.index_count += 3;
     }
     close_run();

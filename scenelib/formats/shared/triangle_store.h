@@ -12,8 +12,9 @@
 // stored, so the library's meshes keep about one corner for two triangles.
 // A triangle whose stored corners span no area (two equal corners, or
 // three on a line) is left out: viewers draw nothing of it.  Every
-// triangle is turned to run counterclockwise seen from the side its
-// normals point to.
+// triangle keeps the order of its corners as given (which side its
+// normals point to is the caller's business), or, for a right-handed file,
+// is kept mirrored.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +55,13 @@ public:
     using Corners = BlockStore<StoredCorner, 14>;
     using Indices = BlockStore<std::uint32_t, 16>;
 
-    TriangleStore();
+    // How corners are kept: as given, or mirrored (z -> -z, the mirror of
+    // vecmath::mat_right_handed) into a right-handed file's frame, each
+    // triangle's last two corners exchanged, so that its front is still
+    // the side from which the given corners run counterclockwise.
+    enum class Frame { as_given, mirrored };
+
+    explicit TriangleStore(Frame frame = Frame::as_given);
     ~TriangleStore();
     TriangleStore(const TriangleStore&) = delete;
     TriangleStore& operator=(const TriangleStore&) = delete;
@@ -100,6 +107,7 @@ private:
     void add_triangle(StoredPart& part, const Vec4& va, const Vec4& vb, const Vec4& vc,
                       const Vec4& na, const Vec4& nb, const Vec4& nc);
 
+    bool mirrored_;
     std::vector<StoredPart> parts_;
     // Whether the last part takes the next fans.
     bool run_open_ = false;

@@ -1,6 +1,7 @@
 // scenedemo's showcase in glb, drawn by three.js through
 // examples/gltf/view.html, held against POV-Ray's picture of the same scene
-// in its 2.0 syntax: the same outline, and the floor about as bright.
+// in its 2.0 syntax: the same outline and colours, not mirrored, and the
+// floor about as bright.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,8 +14,8 @@
 namespace gltftest {
 namespace {
 
-using demotest::compare_masks;
-using demotest::MaskAgreement;
+using demotest::compare_pictures;
+using demotest::PictureAgreement;
 using platformtest::Picture;
 using platformtest::Rgb;
 using scenetest::ScratchDir;
@@ -52,9 +53,12 @@ bool black(const Rgb& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
 
 double brightness(const Rgb& p) { return (p.r + p.g + p.b) / 3.0; }
 
-// POV-Ray's camera is left-handed: the same numbers show the scene as in
-// a mirror, so its columns are read from the right.
-TEST(GlbShowcase, CoversThePixelsOfPovraysPictureAndLightsTheFloorAlike) {
+// glb's root mirrors the library's coordinates, which are POV-Ray's, into
+// glTF's frame: three.js shows POV-Ray's picture as it is, the objects
+// where POV-Ray has them and of their colours.  Its mirror image would
+// cover nearly the same pixels (the floor fills the frame's middle), but
+// its colours fail.
+TEST(GlbShowcase, ShowsPovraysPictureUnmirroredAndLightsTheFloorAlike) {
     BROWSERTEST_REQUIRE_PAGE(gltf_page());
     DEMOTEST_REQUIRE_PROGRAM(povray, "povray", "povray");
     const browsertest::BrowserPicture glb =
@@ -69,21 +73,26 @@ TEST(GlbShowcase, CoversThePixelsOfPovraysPictureAndLightsTheFloorAlike) {
     ASSERT_EQ(pov.width, width);
     ASSERT_EQ(pov.height, height);
 
-    std::vector<bool> in_glb, in_pov;
-    for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col) {
-            in_glb.push_back(!sky(glb.image.at(col, row)));
-            in_pov.push_back(!black(pov.at(width - 1 - col, row)));
-        }
-    const MaskAgreement masks = compare_masks(in_glb, in_pov);
-    RecordProperty("mask_agreement", std::to_string(masks.fraction));
+    const auto object = [](const Rgb& p) { return !sky(p); };
+    const auto povray_object = [](const Rgb& p) { return !black(p); };
+    const PictureAgreement same = compare_pictures(glb.image, object, pov, povray_object);
+    const PictureAgreement mirror =
+        compare_pictures(glb.image, object, demotest::mirror_image(pov), povray_object);
+    RecordProperty("mask_agreement", std::to_string(same.masks.fraction));
+    RecordProperty("colour_agreement", std::to_string(same.colours.fraction));
+    RecordProperty("mirrored_colour_agreement", std::to_string(mirror.colours.fraction));
     std::printf("masks agree on %d of %d pixels; objects cover %d (glb), %d (POV-Ray)\n",
-                masks.agree, width * height, masks.in_first, masks.in_second);
-    EXPECT_GE(masks.fraction, 0.95);
+                same.masks.agree, width * height, same.masks.in_first, same.masks.in_second);
+    std::printf("colours agree on %d of %d pixels (brightness scaled by %.3f); mirrored %d\n",
+                same.colours.close, same.colours.compared, same.colours.scale,
+                mirror.colours.close);
+    EXPECT_GE(same.masks.fraction, 0.95);
+    EXPECT_GE(same.colours.fraction, demotest::colours_agree);
+    EXPECT_LT(mirror.colours.fraction, demotest::colours_agree);
     // The floor and the objects fill most of the frame, and the sky the
     // rest, so the agreement is not that of two empty pictures.
-    EXPECT_GT(masks.in_second, width * height / 3);
-    EXPECT_LT(masks.in_second, width * height * 9 / 10);
+    EXPECT_GT(same.masks.in_second, width * height / 3);
+    EXPECT_LT(same.masks.in_second, width * height * 9 / 10);
 
     // The floor's open stretch in front of the objects, below their
     // shadows and above the floor's front edge, where both pictures show
@@ -93,7 +102,7 @@ TEST(GlbShowcase, CoversThePixelsOfPovraysPictureAndLightsTheFloorAlike) {
     for (int row = height * 3 / 4; row < height * 7 / 8; ++row)
         for (int col = width / 8; col < width * 7 / 8; ++col) {
             glb_sum += brightness(glb.image.at(col, row));
-            pov_sum += brightness(pov.at(width - 1 - col, row));
+            pov_sum += brightness(pov.at(col, row));
             ++count;
         }
     const double glb_floor = glb_sum / count, pov_floor = pov_sum / count;

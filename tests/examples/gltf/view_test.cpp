@@ -20,7 +20,8 @@ bool reddish(const Rgb& p) { return p.r > 128 && p.b < 128; }
 
 // A red sphere of radius 1 at x = 2 that glows without light (ambient 1,
 // diffuse 0: emissive red) on a blue background, seen from (0, 0, 10) down
-// -z through a view of 45 degrees across the picture's height.
+// -z through a view of 45 degrees across the picture's height.  The
+// library's coordinates are POV-Ray's: seen so, +x is on the left.
 TEST(GlbView, DrawsTheSceneThroughItsCameraOnItsBackground) {
     BROWSERTEST_REQUIRE_PAGE(gltf_page());
     constexpr int width = 256, height = 192;
@@ -54,11 +55,11 @@ TEST(GlbView, DrawsTheSceneThroughItsCameraOnItsBackground) {
                 row_sum += row + 0.5;
             }
     ASSERT_GT(count, 0);
-    // The centre lies 0.2 / tan(22.5 degrees) half-heights right of the
+    // The centre lies 0.2 / tan(22.5 degrees) half-heights left of the
     // middle, and the outline has a radius of (1 / sqrt(99)) / tan(22.5
     // degrees) half-heights: the angle spans the height.
     const double half = height / 2.0, tan_half_angle = 0.41421356;
-    const double centre_col = width / 2.0 + half * 0.2 / tan_half_angle;
+    const double centre_col = width / 2.0 - half * 0.2 / tan_half_angle;
     const double radius = half * (1.0 / std::sqrt(99.0)) / tan_half_angle;
     EXPECT_NEAR(col_sum / count, centre_col, 1.5);
     EXPECT_NEAR(row_sum / count, half, 1.5);

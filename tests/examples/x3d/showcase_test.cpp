@@ -1,5 +1,6 @@
 // scenedemo's showcase in X3D, drawn by X_ITE through examples/x3d/view.html,
-// held against POV-Ray's picture of the same scene in its 2.0 syntax.
+// held against POV-Ray's picture of the same scene in its 2.0 syntax: the
+// same outline and colours, not mirrored.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,8 +14,8 @@
 namespace x3dtest {
 namespace {
 
-using demotest::compare_masks;
-using demotest::MaskAgreement;
+using demotest::compare_pictures;
+using demotest::PictureAgreement;
 using platformtest::Picture;
 using platformtest::Rgb;
 using platformtest::ScratchDir;
@@ -56,9 +57,11 @@ bool sky(const Rgb& p) {
 
 bool black(const Rgb& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
 
-// POV-Ray's camera is left-handed: the same numbers show the scene as in
-// a mirror, so its columns are read from the right.
-TEST(X3dShowcase, CoversThePixelsOfPovraysPicture) {
+// X3D's points are the library's mirrored into X3D's frame: X_ITE shows
+// POV-Ray's picture as it is, the objects where POV-Ray has them and of
+// their colours.  Its mirror image would cover nearly the same pixels (the
+// floor fills the frame's middle), but its colours fail.
+TEST(X3dShowcase, ShowsPovraysPictureUnmirrored) {
     X3DTEST_REQUIRE_BROWSER();
     DEMOTEST_REQUIRE_PROGRAM(povray, "povray", "povray");
     const BrowserPicture x3d = draw_in_browser(scenedemo_text("x3d"), width, height);
@@ -71,21 +74,26 @@ TEST(X3dShowcase, CoversThePixelsOfPovraysPicture) {
     ASSERT_EQ(pov.width, width);
     ASSERT_EQ(pov.height, height);
 
-    std::vector<bool> in_x3d, in_pov;
-    for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col) {
-            in_x3d.push_back(!sky(x3d.image.at(col, row)));
-            in_pov.push_back(!black(pov.at(width - 1 - col, row)));
-        }
-    const MaskAgreement masks = compare_masks(in_x3d, in_pov);
-    RecordProperty("mask_agreement", std::to_string(masks.fraction));
+    const auto object = [](const Rgb& p) { return !sky(p); };
+    const auto povray_object = [](const Rgb& p) { return !black(p); };
+    const PictureAgreement same = compare_pictures(x3d.image, object, pov, povray_object);
+    const PictureAgreement mirror =
+        compare_pictures(x3d.image, object, demotest::mirror_image(pov), povray_object);
+    RecordProperty("mask_agreement", std::to_string(same.masks.fraction));
+    RecordProperty("colour_agreement", std::to_string(same.colours.fraction));
+    RecordProperty("mirrored_colour_agreement", std::to_string(mirror.colours.fraction));
     std::printf("masks agree on %d of %d pixels; objects cover %d (X3D), %d (POV-Ray)\n",
-                masks.agree, width * height, masks.in_first, masks.in_second);
-    EXPECT_GE(masks.fraction, 0.95);
+                same.masks.agree, width * height, same.masks.in_first, same.masks.in_second);
+    std::printf("colours agree on %d of %d pixels (brightness scaled by %.3f); mirrored %d\n",
+                same.colours.close, same.colours.compared, same.colours.scale,
+                mirror.colours.close);
+    EXPECT_GE(same.masks.fraction, 0.95);
+    EXPECT_GE(same.colours.fraction, demotest::colours_agree);
+    EXPECT_LT(mirror.colours.fraction, demotest::colours_agree);
     // The floor and the objects fill most of the frame, and the sky the
     // rest, so the agreement is not that of two empty pictures.
-    EXPECT_GT(masks.in_second, width * height / 3);
-    EXPECT_LT(masks.in_second, width * height * 9 / 10);
+    EXPECT_GT(same.masks.in_second, width * height / 3);
+    EXPECT_LT(same.masks.in_second, width * height * 9 / 10);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "scenelib/formats/format.h"
 #include "scenelib/output.h"
+#include "support/facing.h"
 #include "support/glb_file.h"
 #include "support/scene_capture.h"
 
@@ -31,26 +32,9 @@ using scenelib::Vec4;
 using scenetest::GlbFile;
 using scenetest::GlbPrimitive;
 using scenetest::read_glb;
+using scenetest::Scene;
+using scenetest::written;
 using scenetest::Xyz;
-
-using Scene = std::function<void(SceneWriter&)>;
-
-// What one writer on a stream in memory writes for the calls and its
-// finish().
-std::string written(SceneFormat format, const Scene& calls) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
-    {
-        SceneWriter writer(stream, format);
-        calls(writer);
-        writer.finish();
-    }
-    std::fclose(stream);
-    std::string bytes(buffer, size);
-    std::free(buffer);
-    return bytes;
-}
 
 GlbFile glb(const Scene& calls) {
     GlbFile file = read_glb(written(SceneFormat::glb, calls));
@@ -126,9 +110,9 @@ TEST(GlbJson, ATinySceneIsThisText) {
         "\"intensity\":50.265484}]}},"
         "\"scene\":0,\"scenes\":[{\"nodes\":[0],\"extras\":{\"background\":"
         "[0.21404114,0.05087609,1]}}],"
-        "\"nodes\":[{\"children\":[1,2,3],\"rotation\":[-0.70710677,0,0,0.70710677]},"
-        "{\"camera\":0,\"translation\":[0,-5,0],\"rotation\":[0.70710677,0,0,0.70710677]},"
-        "{\"translation\":[0,0,4],\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}},"
+        "\"nodes\":[{\"children\":[1,2,3],\"rotation\":[0.70710677,0,0,0.70710677]},"
+        "{\"camera\":0,\"translation\":[0,-5,0],\"rotation\":[0,-0.70710677,0.70710677,0]},"
+        "{\"translation\":[0,0,-4],\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}},"
         "{\"mesh\":0}],"
         "\"cameras\":[{\"type\":\"perspective\",\"perspective\":{\"yfov\":1.0471976,"
         "\"aspectRatio\":1.5,\"znear\":0.1}}],"
@@ -140,7 +124,7 @@ TEST(GlbJson, ATinySceneIsThisText) {
         "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1},"
         "\"indices\":2,\"material\":0}]}],"
         "\"accessors\":[{\"bufferView\":0,\"byteOffset\":0,\"componentType\":5126,\"count\":3,"
-        "\"type\":\"VEC3\",\"min\":[0,0,0],\"max\":[1,0,1]},"
+        "\"type\":\"VEC3\",\"min\":[0,0,-1],\"max\":[1,0,0]},"
         "{\"bufferView\":0,\"byteOffset\":12,\"componentType\":5126,\"count\":3,"
         "\"type\":\"VEC3\"},"
         "{\"bufferView\":1,\"byteOffset\":0,\"componentType\":5125,\"count\":3,"
@@ -180,6 +164,9 @@ void expect_near(const Vec4& got, const Vec4& expected, const char* what) {
     EXPECT_NEAR(got.z, expected.z, 2e-6) << what;
 }
 
+// A point or direction of the caller's in glTF's frame.
+Vec4 mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z, v.w}; }
+
 struct View {
     const char* why;
     Vec4 from, at, up;
@@ -190,9 +177,9 @@ void PrintTo(const View& v, std::ostream* out) { *out << v.why; }
 
 class GlbCamera : public ::testing::TestWithParam<View> {};
 
-// The camera node's -z is the line of sight and its +y the picture's up,
-// both in the caller's coordinates; the root turns the caller's up onto +y
-// and carries the camera along.
+// In glTF's frame, the caller's mirrored: the camera node's -z is the line
+// of sight and its +y the picture's up; the root turns the up onto +y and
+// carries the camera along.
 TEST_P(GlbCamera, LooksAlongTheViewWithThePicturesUpAndTheRootTurnsUpOntoY) {
     const View& v = GetParam();
     // A writer object refuses the degenerate views (checks_test); the
@@ -210,20 +197,22 @@ TEST_P(GlbCamera, LooksAlongTheViewWithThePicturesUpAndTheRootTurnsUpOntoY) {
     EXPECT_EQ(nodes.at(0).at("children"), json::array({1}));
     const json& camera = nodes.at(1);
     EXPECT_EQ(camera.at("camera"), 0);
-    EXPECT_EQ(camera.at("translation").get<Xyz>(),
-              (Xyz{float(v.from.x), float(v.from.y), float(v.from.z)}));
+    const Vec4 eye = mirrored(v.from);
+    EXPECT_EQ(camera.at("translation").get<Xyz>(), (Xyz{float(eye.x), float(eye.y), float(eye.z)}));
     const Quaternion root = quaternion(nodes.at(0)), own = quaternion(camera);
     for (const Quaternion& q : {root, own})
         EXPECT_NEAR(((q[0] * q[0] + q[1] * q[1]) + q[2] * q[2]) + q[3] * q[3], 1.0, 1e-6);
     EXPECT_GE(own[3], 0.0);
 
-    Vec4 line_of_sight = vecmath::vec_difference(v.at, v.from);
+    Vec4 line_of_sight = mirrored(vecmath::vec_difference(v.at, v.from));
     if (scenelib::vec_normalize(&line_of_sight) == 0.0) line_of_sight = {0, 0, -1, 0};
     expect_near(rotated(own, {0, 0, -1, 0}), line_of_sight, "line of sight");
-    expect_near(rotated(own, {0, 1, 0, 0}), v.picture_up, "picture's up");
-    const Vec4 caller_up =
-        unit(v.up).x == 0 && unit(v.up).y == 0 && unit(v.up).z == 0 ? v.picture_up : unit(v.up);
-    expect_near(rotated(root, caller_up), {0, 1, 0, 0}, "the root turns up onto +y");
+    expect_near(rotated(own, {0, 1, 0, 0}), mirrored(v.picture_up), "picture's up");
+    const Vec4 caller_up = unit(v.up);
+    if (caller_up.x != 0 || caller_up.y != 0 || caller_up.z != 0)
+        expect_near(rotated(root, mirrored(caller_up)), {0, 1, 0, 0}, "the root turns up onto +y");
+    else
+        EXPECT_FALSE(nodes.at(0).contains("rotation"));
 }
 
 const double s = std::sqrt(0.5);
@@ -241,10 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
              {0, -1, 0, 0},
              {0, -1, 0, 0}},
         View{"up_x", {0, 0, 0, 1}, {0, 3, 0, 1}, {2, 0, 0, 0}, {1, 0, 0, 0}},
-        // Along the line of sight up gives no right: +y stands in, or +z
-        // when looking along y.
+        // Along the line of sight up gives no right: +y of glTF's frame
+        // stands in, or +z (the caller's -z) when looking along y.
         View{"up_along_the_line_of_sight", {0, 0, 0, 1}, {0, 0, 4, 1}, {0, 0, 1, 0}, {0, 1, 0, 0}},
-        View{"no_up_looking_along_y", {0, 0, 0, 1}, {0, 4, 0, 1}, {0, 0, 0, 0}, {0, 0, 1, 0}},
+        // Without an up the root does not turn.
+        View{"no_up_looking_along_y", {0, 0, 0, 1}, {0, 4, 0, 1}, {0, 0, 0, 0}, {0, 0, -1, 0}},
         // An eye on the point it looks at keeps glTF's default view.
         View{"eye_on_the_point_looked_at", {1, 2, 3, 1}, {1, 2, 3, 1}, {0, 0, 1, 0}, {0, 1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.why); });
@@ -553,6 +543,18 @@ std::vector<Triangle> glb_triangles(const GlbPrimitive& p) {
 
 bool same_position(const Xyz& a, const Xyz& b) { return a == b; }
 
+// Mesh k as the caller gave it: the positions and normals stored in glTF's
+// frame mirrored back (z -> -z), each triangle's last two corners
+// exchanged back.
+GlbPrimitive as_given(const GlbFile& file, std::size_t k) {
+    GlbPrimitive p = file.primitive(k);
+    for (auto* xyz : {&p.positions, &p.normals})
+        for (Xyz& v : *xyz) v[2] = -v[2] + 0.0f;
+    for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3)
+        std::swap(p.indices[i + 1], p.indices[i + 2]);
+    return p;
+}
+
 // NFF's six digits against the floats.
 bool near(const Xyz& a, const Xyz& b) {
     for (int k = 0; k < 3; ++k)
@@ -587,7 +589,7 @@ TEST_P(GlbShape, TrianglesAreThePatchesWritten) {
             expected.push_back(t);
     const GlbFile file = glb(calls);
     ASSERT_EQ(file.json.at("meshes").size(), 1u);
-    const GlbPrimitive p = file.primitive(0);
+    const GlbPrimitive p = as_given(file, 0);
     const std::vector<Triangle> got = glb_triangles(p);
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t k = 0; k < got.size(); ++k)
@@ -596,8 +598,10 @@ TEST_P(GlbShape, TrianglesAreThePatchesWritten) {
             ASSERT_TRUE(near(got[k].normal[c], expected[k].normal[c])) << k << " " << c;
         }
 
-    Xyz low = p.positions.at(0), high = p.positions.at(0);
-    for (const Xyz& q : p.positions)
+    // The extremes of the floats stored.
+    const GlbPrimitive stored = file.primitive(0);
+    Xyz low = stored.positions.at(0), high = stored.positions.at(0);
+    for (const Xyz& q : stored.positions)
         for (int k = 0; k < 3; ++k) {
             low[k] = std::fmin(low[k], q[k]);
             high[k] = std::fmax(high[k], q[k]);
@@ -655,7 +659,7 @@ TEST(GlbGeometry, PolygonsAreFlatFans) {
         w.polygon({{0, 0, 0, 1}, {1, 1, 1, 1}, {2, 2, 2, 1}});
     });
     ASSERT_EQ(file.json.at("meshes").size(), 1u);
-    const GlbPrimitive p = file.primitive(0);
+    const GlbPrimitive p = as_given(file, 0);
     EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
     EXPECT_EQ(p.positions,
               (std::vector<Xyz>{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 3, 0}, {0, 2, 0}}));
@@ -666,17 +670,18 @@ TEST(GlbGeometry, PolygonsAreFlatFans) {
 // face (the corners of a face share its normal, not those of another).
 TEST(GlbGeometry, ABoxIsSixFlatFaces) {
     const GlbFile file = glb([](SceneWriter& w) { w.box({-1, -1, -1, 1}, {1, 2, 3, 1}); });
-    const GlbPrimitive p = file.primitive(0);
+    const GlbPrimitive p = as_given(file, 0);
     EXPECT_EQ(p.indices.size(), 36u);
     EXPECT_EQ(p.positions.size(), 24u);
-    EXPECT_EQ(file.json.at("accessors").at(0).at("min"), json::array({-1, -1, -1}));
-    EXPECT_EQ(file.json.at("accessors").at(0).at("max"), json::array({1, 2, 3}));
+    // In glTF's frame: z mirrored.
+    EXPECT_EQ(file.json.at("accessors").at(0).at("min"), json::array({-1, -1, -3}));
+    EXPECT_EQ(file.json.at("accessors").at(0).at("max"), json::array({1, 2, 1}));
 }
 
-// Normals are made unit (also very long and very short ones),
-// a normal without direction is the triangle's own, and a triangle wound
-// against its normals is turned to face them.
-TEST(GlbGeometry, NormalsAreUnitAndTrianglesFaceThem) {
+// Normals are made unit (also very long and very short ones), a normal
+// without direction is the triangle's own, and a triangle wound against
+// its normals keeps its order.
+TEST(GlbGeometry, NormalsAreUnitAndTrianglesKeepTheirOrder) {
     const GlbFile file = glb([](SceneWriter& w) {
         w.patch(small_triangle, {{0, -2, 0, 0}, {0, -1e90, 0, 0}, {0, 0, 0, 0}});
         w.patch(small_triangle, {{0, -1e-90, 0, 0}, {0, -0.5, 0, 0}, {0, -1, 0, 0}});
@@ -684,9 +689,9 @@ TEST(GlbGeometry, NormalsAreUnitAndTrianglesFaceThem) {
         // A triangle of no area.
         w.patch({{0, 0, 0, 1}, {1, 1, 1, 1}, {2, 2, 2, 1}}, facing_down_y);
     });
-    const GlbPrimitive p = file.primitive(0);
+    const GlbPrimitive p = as_given(file, 0);
     EXPECT_EQ(p.positions,
-              (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}}));
+              (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}}));
     EXPECT_EQ(p.normals, (std::vector<Xyz>{
                              {0, -1, 0}, {0, -1, 0}, {0, -1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}));
     // The second patch's corners are the first's, made unit alike.
@@ -700,7 +705,7 @@ TEST(GlbGeometry, PatchesOfMoreCornersAreFans) {
         w.patch({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}}, up);
         w.patch({{0, 0, 0, 1}, {1, 0, 0, 1}}, {{0, 0, 1, 0}, {0, 0, 1, 0}});
     });
-    EXPECT_EQ(file.primitive(0).indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(as_given(file, 0).indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
 }
 
 // Consecutive patches and polygons of one surface are one mesh; another
@@ -723,14 +728,14 @@ TEST(GlbGeometry, ARunOfOneSurfaceIsOneMesh) {
     EXPECT_EQ(file.primitive(1).indices.size(), 3u * 12 * 4 * 4);
     EXPECT_EQ(file.primitive(2).material, 0);
     // Each mesh's accessors begin where its own corners and indices do.
-    EXPECT_EQ(file.primitive(2).positions, (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}));
+    EXPECT_EQ(as_given(file, 2).positions, (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}));
     EXPECT_EQ(file.json.at("nodes").at(0).at("children"), json::array({1, 2, 3}));
 }
 
 // The format's own mesh statement, which the writer gives whole meshes:
 // every corner stored as given (its normal made unit, or the sum of its
 // triangles' faces where it has no direction), triangles of no area left
-// out, a triangle wound against its normals turned.
+// out, every other in the caller's order.
 TEST(GlbGeometry, AMeshIsItsCornersAndTriangles) {
     scenelib::Mesh mesh;
     mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}};
@@ -755,13 +760,110 @@ TEST(GlbGeometry, AMeshIsItsCornersAndTriangles) {
     const GlbFile file = read_glb(std::string(buffer, size));
     std::free(buffer);
     ASSERT_EQ(file.error, "");
-    const GlbPrimitive p = file.primitive(0);
+    const GlbPrimitive p = as_given(file, 0);
     EXPECT_EQ(p.positions,
               (std::vector<Xyz>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}}));
     // Corner 3's faces: (1, 2, 3) runs clockwise seen from +z.
     EXPECT_EQ(p.normals,
               (std::vector<Xyz>{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, -1}, {0, 0, 1}}));
-    EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, 3, 2}));
+    EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, 2, 3}));
+}
+
+// POSITION's min and max where the first corner stored is itself the
+// strictly largest x and the strictly smallest y, through a patch and
+// through a mesh.
+TEST(GlbGeometry, TheExtremesHoldWhereTheFirstCornerIsOne) {
+    const std::vector<Vec4> corners = {{2, 0, 0, 1}, {1, 1, 0, 1}, {0, 0.5, 1, 1}};
+    scenelib::Mesh mesh;
+    mesh.positions = {{2, 0, 0}, {1, 1, 0}, {0, 0.5, 1}};
+    mesh.normals.assign(3, {0, 0, 1});
+    mesh.triangles = {{0, 1, 2}};
+    const Scene scenes[] = {
+        [&](SceneWriter& w) {
+            w.patch(corners, std::vector<Vec4>(3, Vec4{0, 0, 1, 0}));
+        },
+        [&](SceneWriter& w) { w.mesh(mesh); },
+    };
+    for (const Scene& scene : scenes) {
+        const GlbFile file = glb(scene);
+        const json& accessor = file.json.at("accessors").at(0);
+        // In glTF's frame: z mirrored.
+        EXPECT_EQ(accessor.at("min"), json::array({0, 0, -1}));
+        EXPECT_EQ(accessor.at("max"), json::array({2, 1, 0}));
+    }
+}
+
+// Mesh k's triangles as a reader draws them, taken back into the caller's
+// coordinates: under the root, which only turns (its determinant is 1), the
+// front is the side from which the stored corners run counterclockwise,
+// and the caller's coordinates are the stored ones mirrored.
+std::vector<scenetest::FrontTriangle> glb_fronts(const GlbFile& file, std::size_t k) {
+    const json& nodes = file.json.at("nodes");
+    const json& root = nodes.at(0);
+    EXPECT_EQ(file.json.at("scenes").at(0).at("nodes"), json::array({0}));
+    EXPECT_FALSE(root.contains("matrix") || root.contains("scale"));
+    bool child = false;
+    for (const json& c : root.at("children"))
+        child = child || nodes.at(c.get<int>()).value("mesh", -1) == int(k);
+    EXPECT_TRUE(child) << "mesh " << k << " is not the root's";
+    std::vector<scenetest::FrontTriangle> fronts;
+    for (const Triangle& t : glb_triangles(file.primitive(k))) {
+        Vec4 stored[3];
+        for (int c = 0; c < 3; ++c)
+            stored[c] = Vec4{t.position[c][0], t.position[c][1], t.position[c][2], 1};
+        const Vec4 front = vecmath::vec_cross(vecmath::vec_difference(stored[1], stored[0]),
+                                              vecmath::vec_difference(stored[2], stored[0]));
+        fronts.push_back(
+            {{mirrored(stored[0]), mirrored(stored[1]), mirrored(stored[2])}, mirrored(front)});
+    }
+    return fronts;
+}
+
+// The library's meshes are counterclockwise seen from outside: so are they
+// as glb's readers draw them, under a viewpoint that turns the scene, the
+// creased superquadrics included, whose normals disagree with their faces
+// at the creases.
+TEST(GlbGeometry, EveryLibraryMeshFacesOutward) {
+    for (const scenetest::ClosedShape& shape : scenetest::closed_shapes()) {
+        SCOPED_TRACE(shape.what);
+        const GlbFile file = glb([&shape](SceneWriter& w) {
+            w.viewpoint({0, -5, 1, 1}, {0, 0, 0, 1}, {0.3, 0.2, 1, 0}, 45, 1, 0.1, 8, 8);
+            shape.write(w);
+        });
+        const std::vector<scenetest::FrontTriangle> fronts = glb_fronts(file, 0);
+        EXPECT_GT(fronts.size(), 20u);
+        EXPECT_EQ(scenetest::facing_inside(shape, fronts), "");
+    }
+}
+
+// A triangle that runs clockwise seen from +z, with normals +z that say
+// otherwise: its front faces -z as the reader draws it, whichever statement
+// writes it.
+TEST(GlbGeometry, ACallersClockwiseTriangleStaysClockwise) {
+    const std::vector<Vec4> corners = {{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}};
+    const std::vector<Vec4> normals(3, Vec4{0, 0, 1, 0});
+    scenelib::Mesh mesh;
+    mesh.positions = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    mesh.normals.assign(3, {0, 0, 1});
+    mesh.triangles = {{0, 1, 2}};
+    const struct {
+        const char* what;
+        Scene write;
+    } cases[] = {
+        {"patch", [&](SceneWriter& w) { w.patch(corners, normals); }},
+        {"polygon", [&](SceneWriter& w) { w.polygon(corners); }},
+        {"mesh", [&](SceneWriter& w) { w.mesh(mesh); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto fronts = glb_fronts(glb([&c](SceneWriter& w) {
+                                           camera_on_y(w);
+                                           c.write(w);
+                                       }),
+                                       0);
+        ASSERT_EQ(fronts.size(), 1u);
+        expect_near(fronts[0].front, {0, 0, -1, 0}, "the front");
+    }
 }
 
 // ---- refusals ----------------------------------------------------------------

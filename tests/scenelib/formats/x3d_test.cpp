@@ -1,6 +1,8 @@
 // Every writer in X3D (Classic VRML encoding): the whole text of each
-// statement, and the viewpoint's orientation checked by turning X3D's
-// default view with the printed rotation.
+// statement, the viewpoint's orientation checked by turning X3D's default
+// view with the printed rotation, and the triangles read back as a reader
+// sees them.  Every point and direction is written mirrored in z, and every
+// face with its corners in the reverse order.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/facing.h"
 #include "support/format_cases.h"
 #include "support/mesh_text.h"
 #include "support/scene_capture.h"
@@ -44,19 +47,21 @@ scenetest::FormatCase shape(const scenetest::Statement& statement, const std::st
     return {statement, text, named};
 }
 
-// The meshes at resolution 2 by 2.
+// The meshes at resolution 2 by 2: z mirrored, the last two corners of
+// each triangle exchanged.
 const std::vector<scenetest::FormatCase> x3d_cases = {
     {viewpoint,
      "#X3D V3.3 utf8\n"
      "PROFILE Immersive\n"
      "NavigationInfo { headlight FALSE }\n"
      "Viewpoint {\n"
-     "  position 1 5 1.5\n"
-     "  orientation 0.0592161 0.598025 0.799287 2.98363\n"
+     "  position 1 5 -1.5\n"
+     "  orientation -0.99244 0.0982709 -0.073526 1.86417\n"
      "  fieldOfView 0.785398\n"
      "}\n"},
-    {light_full, "PointLight { location 1.5 -2 3 intensity 1 attenuation 1 0 0 radius 1e+06 }\n"},
-    {light_half, "PointLight { location 1.5 -2 3 intensity 0.5 attenuation 1 0 0 radius 1e+06 }\n"},
+    {light_full, "PointLight { location 1.5 -2 -3 intensity 1 attenuation 1 0 0 radius 1e+06 }\n"},
+    {light_half,
+     "PointLight { location 1.5 -2 -3 intensity 0.5 attenuation 1 0 0 radius 1e+06 }\n"},
     {background, "Background { skyColor [ 0.1 0.5 1 ] }\n"},
     {surface_full,
      "Shape { appearance Appearance { material DEF txt042 Material { diffuseColor 0.6 0.3 0.15 "
@@ -66,34 +71,34 @@ const std::vector<scenetest::FormatCase> x3d_cases = {
      "Shape { appearance Appearance { material DEF txt042 Material { diffuseColor 0.6 0.3 0.15 "
      "emissiveColor 0.1 0.05 0.025 specularColor 0 0 0 shininess 1 transparency 0 } } }\n"},
     shape(polygon,
-          "Shape { appearance Appearance { material Material { } } geometry IndexedFaceSet { coord "
-          "Coordinate { point [ 0 0 0, 1 0 0, 1 1 0.5, 0 1 0.5 ] } coordIndex [ 0 1 2 3 -1 ] "
-          "convex FALSE solid FALSE } }\n"),
+          "Shape { appearance Appearance { material Material { } } geometry IndexedFaceSet { "
+          "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 -0.5, 0 1 -0.5 ] } coordIndex [ 0 3 2 1 "
+          "-1 ] convex FALSE solid FALSE } }\n"),
     shape(patch,
           "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 1 2 ] coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0.25 ] } normal Normal { "
-          "vector [ 0 0 1, 0.6 0 0.8, 0 0 0 ] } solid FALSE } }\n"),
+          "index [ 0 2 1 ] coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 -0.25 ] } normal Normal "
+          "{ vector [ 0 0 -1, 0.6 0 -0.8, 0 0 0 ] } solid FALSE } }\n"),
     shape(cone,
           "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 1 2 0 3 1 3 4 1 3 5 4 5 6 4 5 7 6 7 8 6 7 9 8 ] coord Coordinate { point [ "
-          "1.5 -1 0, 1 2.8 3.4, 2 2 4, 1 -0.6 -0.3, 0 2 4, 0.5 -1 -3.67394e-17, 1 1.2 4.6, 1 -1.4 "
-          "0.3, 2 2 4, 1.5 -1 7.34788e-17 ] } normal Normal { vector [ 1 -0 0, 6.12323e-17 0.8 "
-          "-0.6, 1 -0 0, 6.12323e-17 0.8 -0.6, -1 9.79717e-17 -7.34788e-17, -1 9.79717e-17 "
-          "-7.34788e-17, -1.83697e-16 -0.8 0.6, -1.83697e-16 -0.8 0.6, 1 -1.95943e-16 1.46958e-16, "
-          "1 -1.95943e-16 1.46958e-16 ] } solid FALSE } }\n"),
+          "index [ 0 2 1 0 1 3 3 1 4 3 4 5 5 4 6 5 6 7 7 6 8 7 8 9 ] coord Coordinate { point [ "
+          "1.5 -1 0, 1 2.8 -3.4, 2 2 -4, 1 -0.6 0.3, 0 2 -4, 0.5 -1 3.67394e-17, 1 1.2 -4.6, 1 "
+          "-1.4 -0.3, 2 2 -4, 1.5 -1 -7.34788e-17 ] } normal Normal { vector [ 1 -0 0, "
+          "6.12323e-17 0.8 0.6, 1 -0 0, 6.12323e-17 0.8 0.6, -1 9.79717e-17 7.34788e-17, -1 "
+          "9.79717e-17 7.34788e-17, -1.83697e-16 -0.8 -0.6, -1.83697e-16 -0.8 -0.6, 1 "
+          "-1.95943e-16 -1.46958e-16, 1 -1.95943e-16 -1.46958e-16 ] } solid FALSE } }\n"),
     shape(box,
-          "Transform { translation 1 1.75 1.5 children [ Shape { appearance Appearance { material "
-          "Material { } } geometry Box { size 2 2.5 5 } } ] }\n"),
+          "Transform { translation 1 1.75 -1.5 children [ Shape { appearance Appearance { "
+          "material Material { } } geometry Box { size 2 2.5 5 } } ] }\n"),
     shape(sphere,
-          "Transform { translation 1 -2 0.5 children [ Shape { appearance Appearance { material "
+          "Transform { translation 1 -2 -0.5 children [ Shape { appearance Appearance { material "
           "Material { } } geometry Sphere { radius 3 } } ] }\n"),
     shape(torus,
           "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 1 2 0 3 1 2 4 5 2 1 4 3 6 1 3 7 6 1 8 4 1 6 8 ] coord Coordinate { point [ 3 "
-          "2 3.5, -1 2 2.5, -1 2 3.5, 3 2 2.5, 3 2 2.5, 3 2 3.5, -1 2 3.5, 3 2 3.5, 3 2 3.5 ] } "
-          "normal Normal { vector [ 0 0 1, -1.22465e-16 1.49976e-32 -1, 0 0 1, 1.22465e-16 0 -1, "
-          "1.22465e-16 -2.99952e-32 -1, 0 0 1, 2.44929e-16 -2.99952e-32 1, -2.44929e-16 0 1, "
-          "-2.44929e-16 5.99904e-32 1 ] } solid FALSE } }\n"),
+          "index [ 0 2 1 0 1 3 2 5 4 2 4 1 3 1 6 3 6 7 1 4 8 1 8 6 ] coord Coordinate { point [ "
+          "3 2 -3.5, -1 2 -2.5, -1 2 -3.5, 3 2 -2.5, 3 2 -2.5, 3 2 -3.5, -1 2 -3.5, 3 2 -3.5, 3 "
+          "2 -3.5 ] } normal Normal { vector [ 0 0 -1, -1.22465e-16 1.49976e-32 1, 0 0 -1, "
+          "1.22465e-16 0 1, 1.22465e-16 -2.99952e-32 1, 0 0 -1, 2.44929e-16 -2.99952e-32 -1, "
+          "-2.44929e-16 0 -1, -2.44929e-16 5.99904e-32 -1 ] } solid FALSE } }\n"),
 };
 
 TEST(X3d, EveryStatement) { scenetest::expect_format_cases(SceneFormat::x3d, x3d_cases); }
@@ -113,18 +118,21 @@ TEST(X3d, TheViewpointBeginsTheFile) {
     EXPECT_EQ(viewpoint_text({0, -13, 7, 1}, {0, 1.5, 1, 1}, {0, 0, 1, 0}),
               std::string(header) +
                   "Viewpoint {\n"
-                  "  position 0 -13 7\n"
-                  "  orientation 1 0 0 1.17846\n"
+                  "  position 0 -13 -7\n"
+                  "  orientation 0 0.83137 -0.555719 3.14159\n"
                   "  fieldOfView 0.785398\n"
                   "}\n");
 }
 
+// Each case in X3D's frame: the caller gives its mirror image.
 struct ViewCase {
     const char* what;
     Vec4 from, at, up;
     double aspect;
     const char* orientation;  // the two lines after the position
 };
+
+Vec4 mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z, v.w}; }
 
 const ViewCase view_cases[] = {
     {"X3D's own default view",
@@ -183,7 +191,8 @@ const ViewCase view_cases[] = {
 TEST(X3d, ViewpointOrientationAndFieldOfView) {
     for (const ViewCase& c : view_cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = viewpoint_text(c.from, c.at, c.up, 45.0, c.aspect);
+        const std::string text =
+            viewpoint_text(mirrored(c.from), mirrored(c.at), mirrored(c.up), 45.0, c.aspect);
         char position[80];
         std::snprintf(position, sizeof position, "  position %g %g %g\n", c.from.x, c.from.y,
                       c.from.z);
@@ -202,7 +211,8 @@ Vec4 turned(const Vec4& v, const Vec4& axis, double angle) {
 
 // For cameras all round the sphere, the printed rotation carries X3D's view
 // direction (0, 0, -1) onto the line of sight and its up (0, 1, 0) onto the
-// caller's up made perpendicular to it, to the six digits written.
+// caller's up made perpendicular to it, both mirrored into X3D's frame, to
+// the six digits written.
 TEST(X3d, TheOrientationTurnsTheDefaultViewOntoTheCamera) {
     unsigned seed = 12345;
     auto next = [&seed] {
@@ -221,8 +231,8 @@ TEST(X3d, TheOrientationTurnsTheDefaultViewOntoTheCamera) {
         ASSERT_EQ(std::sscanf(text.c_str() + at_line, "orientation %lf %lf %lf %lf", &axis.x,
                               &axis.y, &axis.z, &angle),
                   4);
-        const Vec4 sight = unit(vec_difference(at, from));
-        const Vec4 side = unit(vec_cross(sight, up));
+        const Vec4 sight = unit(mirrored(vec_difference(at, from)));
+        const Vec4 side = unit(vec_cross(sight, mirrored(up)));
         const Vec4 upright = vec_cross(side, sight);
         const Vec4 view = turned({0, 0, -1, 0}, axis, angle);
         const Vec4 view_up = turned({0, 1, 0, 0}, axis, angle);
@@ -244,7 +254,7 @@ TEST(X3d, LightsHaveNoFalloffAndAnIntensityInTheUnitInterval) {
     for (const auto& c : cases) {
         const Light light{1.5, -2, 3, c.intensity};
         EXPECT_EQ(x3d_text([&] { scenelib::write_light(&light); }),
-                  std::string("PointLight { location 1.5 -2 3 intensity ") + c.written +
+                  std::string("PointLight { location 1.5 -2 -3 intensity ") + c.written +
                       " attenuation 1 0 0 radius 1e+06 }\n")
             << c.intensity;
     }
@@ -323,7 +333,7 @@ TEST(X3d, PolygonsAreFaceSetsAfterTheDuplicatePass) {
     const Vec4 corners[5] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
     const std::string face =
         " geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } "
-        "coordIndex [ 0 1 2 3 -1 ] convex FALSE solid FALSE } }\n";
+        "coordIndex [ 0 3 2 1 -1 ] convex FALSE solid FALSE } }\n";
     EXPECT_EQ(x3d_text([&] { scenelib::write_polygon(5, corners); }, "txt007"),
               with_appearance("Shape {", named, face));
     EXPECT_EQ(x3d_text([&] { scenelib::write_polygon(5, corners); }),
@@ -331,9 +341,9 @@ TEST(X3d, PolygonsAreFaceSetsAfterTheDuplicatePass) {
     EXPECT_EQ(x3d_text([&] { scenelib::write_polygon(3, corners); }), "");
 }
 
-// Normals +z on a triangle counterclockwise seen from +z keep the order;
-// normals -z turn it, so that the side the normals point to is the front.
-TEST(X3d, PatchesAreTriangleSetsWoundWithTheirNormals) {
+// The corners in the caller's order (reversed, as every face), whichever
+// side the normals point to: they are the caller's business.
+TEST(X3d, PatchesAreTriangleSetsInTheCallersOrder) {
     const Vec4 corners[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
     const Vec4 up[4] = {{0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}};
     const Vec4 down[4] = {{0, 0, -1, 0}, {0, 0, -1, 0}, {0, 0, -1, 0}, {0, 0, -1, 0}};
@@ -343,16 +353,16 @@ TEST(X3d, PatchesAreTriangleSetsWoundWithTheirNormals) {
         const char* geometry;
     } cases[] = {
         {3, up,
-         " geometry IndexedTriangleSet { index [ 0 1 2 ] coord Coordinate { point [ 0 0 0, 1 0 0, "
-         "1 1 0 ] } normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1 ] } solid FALSE } }\n"},
-        {3, down,
          " geometry IndexedTriangleSet { index [ 0 2 1 ] coord Coordinate { point [ 0 0 0, 1 0 0, "
          "1 1 0 ] } normal Normal { vector [ 0 0 -1, 0 0 -1, 0 0 -1 ] } solid FALSE } }\n"},
+        {3, down,
+         " geometry IndexedTriangleSet { index [ 0 2 1 ] coord Coordinate { point [ 0 0 0, 1 0 0, "
+         "1 1 0 ] } normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1 ] } solid FALSE } }\n"},
         // Any other count of three or more is a fan.
         {4, up,
-         " geometry IndexedTriangleSet { index [ 0 1 2 0 2 3 ] coord Coordinate { point [ 0 0 0, "
-         "1 0 0, 1 1 0, 0 1 0 ] } normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1, 0 0 1 ] } solid "
-         "FALSE } }\n"},
+         " geometry IndexedTriangleSet { index [ 0 2 1 0 3 2 ] coord Coordinate { point [ 0 0 0, "
+         "1 0 0, 1 1 0, 0 1 0 ] } normal Normal { vector [ 0 0 -1, 0 0 -1, 0 0 -1, 0 0 -1 ] } "
+         "solid FALSE } }\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(x3d_text([&] { scenelib::write_patch(c.count, corners, c.normals); }, "txt007"),
@@ -380,7 +390,7 @@ TEST(X3d, CylindersAndPointedConesAreNativeInTransforms) {
         {"a cylinder along z",
          {-1.5, 2, 0, 0.7},
          {-1.5, 2, 2, 0.7},
-         "Transform { translation -1.5 2 1 rotation 1 0 0 1.5708 children [ Shape {",
+         "Transform { translation -1.5 2 -1 rotation -1 0 0 1.5708 children [ Shape {",
          " geometry Cylinder { radius 0.7 height 2 top FALSE bottom FALSE solid FALSE } } ] }\n"},
         {"a cone up y",
          {0, 0, 0, 1},
@@ -400,7 +410,7 @@ TEST(X3d, CylindersAndPointedConesAreNativeInTransforms) {
         {"a slanted cylinder",
          {0, 0, 0, 1},
          {1, 1, 1, 1},
-         "Transform { translation 0.5 0.5 0.5 rotation 0.707107 0 -0.707107 0.955317 children [ "
+         "Transform { translation 0.5 0.5 -0.5 rotation -0.707107 0 -0.707107 0.955317 children [ "
          "Shape {",
          " geometry Cylinder { radius 1 height 1.73205 top FALSE bottom FALSE solid FALSE } } ] "
          "}\n"},
@@ -463,7 +473,7 @@ TEST(X3d, TruncatedConesAndApproximationsAreMeshes) {
         EXPECT_EQ(count_of(text, "\n"), 1u);
         EXPECT_EQ(count_of(text,
                            "Shape { appearance Appearance { material USE txt007 } geometry "
-                           "IndexedTriangleSet { index [ 0 1 2 0 3 1 "),
+                           "IndexedTriangleSet { index [ 0 2 1 0 1 3 "),
                   1u);
         EXPECT_EQ(x3d_triangles(text).size(), 12u);
         EXPECT_EQ(count_of(text, "Transform"), 0u);
@@ -472,7 +482,7 @@ TEST(X3d, TruncatedConesAndApproximationsAreMeshes) {
 
 TEST(X3d, BoxesAndSpheresAreNative) {
     const Vec4 low{-5, 4.5, 0, 1}, high{-3, 6.5, 2, 1};
-    const std::string box = with_appearance("Transform { translation -4 5.5 1 children [ Shape {",
+    const std::string box = with_appearance("Transform { translation -4 5.5 -1 children [ Shape {",
                                             named, " geometry Box { size 2 2 2 } } ] }\n");
     EXPECT_EQ(x3d_text([&] { scenelib::write_box(&low, &high); }, "txt007"), box);
     // The corners in either order.
@@ -480,13 +490,42 @@ TEST(X3d, BoxesAndSpheresAreNative) {
 
     const Vec4 sphere{1.5, -1.5, 1, 0.8};
     EXPECT_EQ(x3d_text([&] { scenelib::write_sphere(&sphere, 0); }),
-              with_appearance("Transform { translation 1.5 -1.5 1 children [ Shape {", unnamed,
+              with_appearance("Transform { translation 1.5 -1.5 -1 children [ Shape {", unnamed,
                               " geometry Sphere { radius 0.8 } } ] }\n"));
 }
 
-// The library's meshes run counterclockwise seen from outside, along their
-// normals: each is one triangle set of shared corners, whose triangles are
-// those of the NFF text of the same call, in order.
+// The triangles as the caller gave them: mirrored back, the corners in
+// their first order.
+std::vector<scenetest::PrintedTriangle> in_callers_frame(
+    std::vector<scenetest::PrintedTriangle> triangles) {
+    for (scenetest::PrintedTriangle& t : triangles) {
+        std::swap(t.corner[1], t.corner[2]);
+        std::swap(t.normal[1], t.normal[2]);
+        for (int k = 0; k < 3; ++k) {
+            t.corner[k] = mirrored(t.corner[k]);
+            t.normal[k] = mirrored(t.normal[k]);
+        }
+    }
+    return triangles;
+}
+
+// Equal numbers, 0 and -0 alike (a mirrored 0 is written 0).
+bool same_numbers(const std::vector<scenetest::PrintedTriangle>& a,
+                  const std::vector<scenetest::PrintedTriangle>& b) {
+    if (a.size() != b.size()) return false;
+    const auto same = [](const Vec4& p, const Vec4& q) {
+        return p.x == q.x && p.y == q.y && p.z == q.z && p.w == q.w;
+    };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            if (!same(a[i].corner[k], b[i].corner[k]) || !same(a[i].normal[k], b[i].normal[k]))
+                return false;
+    return true;
+}
+
+// Each mesh is one triangle set of shared corners, whose triangles, taken
+// back into the caller's frame, are those of the NFF text of the same
+// call, in order.
 TEST(X3d, MeshesAreTriangleSetsThatKeepTheirOrder) {
     const Vec4 centre{1, 2, 3, 1};
     const Vec4 sphere{1, 2, 3, 2};
@@ -521,10 +560,87 @@ TEST(X3d, MeshesAreTriangleSetsThatKeepTheirOrder) {
         EXPECT_EQ(count_of(text, "IndexedTriangleSet { index ["), 1u);
         const auto triangles = x3d_triangles(text);
         EXPECT_EQ(triangles.size(), c.patches);
-        EXPECT_TRUE(scenetest::same_triangles(
-            triangles, scenetest::nff_triangles(scene_text(SceneFormat::nff, c.write))));
+        EXPECT_TRUE(same_numbers(in_callers_frame(triangles),
+                                 scenetest::nff_triangles(scene_text(SceneFormat::nff, c.write))));
     }
     scenelib::set_mesh_resolution(4, 4);
+}
+
+// The faces of one Shape as X3D's readers draw them (ccw TRUE: the front is
+// the side from which the corners run counterclockwise, right-handed),
+// taken back into the caller's frame: a triangle set through its index, a
+// face set as the fan of each face.
+std::vector<scenetest::FrontTriangle> x3d_fronts(const std::string& text) {
+    const bool faces = text.find("IndexedFaceSet") != std::string::npos;
+    const std::vector<std::string> index = listed(text, faces ? "coordIndex" : "index");
+    const std::vector<std::string> point = listed(text, "point");
+    const auto corner = [&point](const std::string& k) {
+        const std::size_t at = std::stoul(k) * 3;
+        return Vec4{scenetest::number_of(point.at(at)), scenetest::number_of(point.at(at + 1)),
+                    scenetest::number_of(point.at(at + 2)), 1};
+    };
+    std::vector<std::array<Vec4, 3>> drawn;
+    if (faces) {
+        std::vector<Vec4> face;
+        for (const std::string& k : index) {
+            if (k != "-1") {
+                face.push_back(corner(k));
+                continue;
+            }
+            for (std::size_t i = 1; i + 1 < face.size(); ++i)
+                drawn.push_back({face[0], face[i], face[i + 1]});
+            face.clear();
+        }
+    } else {
+        for (std::size_t i = 0; i + 2 < index.size(); i += 3)
+            drawn.push_back({corner(index[i]), corner(index[i + 1]), corner(index[i + 2])});
+    }
+    std::vector<scenetest::FrontTriangle> fronts;
+    for (const auto& t : drawn) {
+        const Vec4 front = vec_cross(vec_difference(t[1], t[0]), vec_difference(t[2], t[0]));
+        fronts.push_back({{mirrored(t[0]), mirrored(t[1]), mirrored(t[2])}, mirrored(front)});
+    }
+    return fronts;
+}
+
+// The library's meshes are counterclockwise seen from outside: so are they
+// in X3D, the creased superquadrics included.
+TEST(X3d, EveryLibraryMeshFacesOutward) {
+    for (const scenetest::ClosedShape& shape : scenetest::closed_shapes()) {
+        SCOPED_TRACE(shape.what);
+        const std::string text = scenetest::written(SceneFormat::x3d, shape.write);
+        const std::vector<scenetest::FrontTriangle> fronts = x3d_fronts(text);
+        EXPECT_GT(fronts.size(), 20u);
+        EXPECT_EQ(scenetest::facing_inside(shape, fronts), "");
+    }
+}
+
+// A triangle that runs clockwise seen from +z, with normals +z that say
+// otherwise: its front faces -z as the reader draws it, whichever statement
+// writes it.
+TEST(X3d, ACallersClockwiseTriangleStaysClockwise) {
+    const std::vector<Vec4> corners = {{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}};
+    const std::vector<Vec4> normals(3, Vec4{0, 0, 1, 0});
+    scenelib::Mesh mesh;
+    mesh.positions = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    mesh.normals.assign(3, {0, 0, 1});
+    mesh.triangles = {{0, 1, 2}};
+    const struct {
+        const char* what;
+        scenetest::Scene write;
+    } cases[] = {
+        {"patch", [&](scenelib::SceneWriter& w) { w.patch(corners, normals); }},
+        {"polygon", [&](scenelib::SceneWriter& w) { w.polygon(corners); }},
+        {"mesh", [&](scenelib::SceneWriter& w) { w.mesh(mesh); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto fronts = x3d_fronts(scenetest::written(SceneFormat::x3d, c.write));
+        ASSERT_EQ(fronts.size(), 1u);
+        EXPECT_EQ(fronts[0].front.x, 0.0);
+        EXPECT_EQ(fronts[0].front.y, 0.0);
+        EXPECT_EQ(fronts[0].front.z, -1.0);
+    }
 }
 
 }  // namespace
