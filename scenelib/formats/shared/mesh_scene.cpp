@@ -99,7 +99,6 @@ MeshScene::MeshScene(const char* format, int up_axis, bool normals)
     : format_(format), up_axis_(up_axis), keep_normals_(normals), limit_(mesh_file_limit()) {}
 
 void MeshScene::out_of_memory(Output& out) const {
-    (void)format_;
     out.fail_on_stderr("Failed to allocate the mesh file's data\n");
 }
 

@@ -117,7 +117,6 @@ protected:
     const BlockStore<std::uint32_t, 16>& indices() const { return indices_; }
     std::uint64_t triangle_count() const { return indices_.size() / 3; }
     std::uint64_t limit() const { return limit_; }
-    const char* format() const { return format_; }
     [[noreturn]] void out_of_memory(Output& out) const;
     // Whether the file has begun to go out: a second finish after a write
     // error does not write it again.
@@ -137,7 +136,6 @@ private:
     void close_object();
     std::uint32_t material(Output& out);
     std::uint32_t corner(const Corner& c);
-    void grow_table();
     // The stored triangle a, b, c, turned to face its normals where they
     // say otherwise; index(k, corner) gives the index of its corner k.
     template <class Index>
