@@ -61,13 +61,11 @@ public:
                                      double{corner[2][2]} - corner[0][2]};
                 double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
                                u[0] * w[1] - u[1] * w[0]};
-                const double largest =
-                    std::fmax(std::fmax(std::fabs(n[0]), std::fabs(n[1])), std::fabs(n[2]));
-                if (largest > 0.0) {
-                    for (double& x : n) x /= largest;
-                    const double length = std::sqrt((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]);
+                // Differences of floats, squared, neither overflow nor
+                // underflow a double.
+                const double length = std::sqrt((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]);
+                if (length > 0.0)
                     for (double& x : n) x /= length;
-                }
                 char* r = batch.next(record_bytes);
                 for (int i = 0; i < 3; ++i) put_f32(r + 4 * i, static_cast<float>(n[i] + 0.0));
                 for (int k = 0; k < 3; ++k)
