@@ -16,7 +16,7 @@
 
 #include "bench/meshes.h"
 #include "bench/summary.h"
-#include "scenelib/number_format.h"
+#include "scenelib/internal/number_format.h"
 
 namespace {
 

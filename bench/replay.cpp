@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scenelib/writer.h"
+#include "scenelib/internal/writer.h"
 
 namespace bench {
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "scenelib/output.h"
+#include "scenelib/internal/output.h"
 #include "scenelib/scenelib.h"
 
 namespace bench {

@@ -7,12 +7,10 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(FILES ${PROJECT_SOURCE_DIR}/scenelib/scenelib.h
-              ${PROJECT_SOURCE_DIR}/scenelib/scene_writer.h
-              ${PROJECT_SOURCE_DIR}/scenelib/module_wide.h
-              ${PROJECT_SOURCE_DIR}/scenelib/mesh.h
-              ${PROJECT_SOURCE_DIR}/scenelib/types.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scenelib)
+# The public headers are those directly in scenelib/; every header in a
+# folder below it (internal/, formats/) is the library's own and stays out.
+file(GLOB scenelib_public_headers ${PROJECT_SOURCE_DIR}/scenelib/*.h)
+install(FILES ${scenelib_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scenelib)
 install(FILES ${PROJECT_SOURCE_DIR}/vecmath/vecmath.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vecmath)
 install(TARGETS vecmath scenelib EXPORT scenelibTargets

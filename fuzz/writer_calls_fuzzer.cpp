@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "scenelib/formats/format.h"
+#include "scenelib/internal/shapes.h"
 #include "scenelib/scenelib.h"
 #include "writer_calls.h"
 

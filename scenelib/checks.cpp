@@ -1,10 +1,10 @@
 // The checks of the writer object's calls.
-#include "scenelib/checks.h"
+#include "scenelib/internal/checks.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "scenelib/writer.h"
+#include "scenelib/internal/writer.h"
 
 namespace scenelib {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "scenelib/scene_writer.h"
-#include "scenelib/shapes.h"
+#include "scenelib/internal/shapes.h"
+#include "scenelib/mesh.h"
 
 namespace scenelib {
 

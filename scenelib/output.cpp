@@ -1,4 +1,4 @@
-#include "scenelib/output.h"
+#include "scenelib/internal/output.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,11 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "scenelib/number_format.h"
+#include "scenelib/internal/number_format.h"
 
 namespace scenelib {
-
-std::FILE* output_stream() { return Output(output_context).stream(); }
 
 namespace {
 

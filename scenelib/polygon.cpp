@@ -1,7 +1,7 @@
 // Flat polygons: the duplicate pass every polygon goes through, and the fan
 // of triangles for the formats without a polygon of their own.
 #include "scenelib/formats/format.h"
-#include "scenelib/writer.h"
+#include "scenelib/internal/writer.h"
 
 namespace scenelib {
 

@@ -1,18 +1,18 @@
 // SceneWriter: the library's writer on a context of its own, its faults
 // thrown as SceneErrors before any text of the call is written.
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "scenelib/scene_writer.h"
+
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
 
-#include "scenelib/checks.h"
-#include "scenelib/writer.h"
+#include "scenelib/internal/atomic_file.h"
+#include "scenelib/internal/checks.h"
+#include "scenelib/internal/writer.h"
 
 namespace scenelib {
 
@@ -69,11 +69,10 @@ void check_mesh(const Mesh& mesh) {
 
 std::string system_reason(int error) { return std::strerror(error); }
 
-// A file for a path writer: a temporary file beside a regular file (or
-// where none is yet), the path itself for anything else.
+// A path writer's file: its stream over the file that AtomicFile makes.
 struct OpenedFile {
     std::FILE* stream = nullptr;
-    std::filesystem::path temporary;  // empty when the path is written directly
+    std::unique_ptr<AtomicFile> file;
 };
 
 [[noreturn]] void cannot_write(const std::filesystem::path& path, int error) {
@@ -81,42 +80,14 @@ struct OpenedFile {
                      path.string());
 }
 
-// A name beside path that no other writer, in this process or another,
-// takes at the same time: the process, a count, and a retry if it exists.
-int create_beside(const std::filesystem::path& path, std::string& name) {
-    static std::atomic<unsigned> count{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = (path.parent_path() /
-                ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                 std::to_string(count++) + ".tmp"))
-                   .string();
-        // 0666 under the umask: the mode a new file would get anyway.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 OpenedFile open_for(const std::filesystem::path& path) {
-    struct stat existing;
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
     OpenedFile opened;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        opened.stream = std::fopen(path.c_str(), "w");
-        if (opened.stream == nullptr) cannot_write(path, errno);
-        return opened;
-    }
-    std::string name;
-    const int fd = create_beside(path, name);
-    if (fd < 0) cannot_write(path, errno);
-    // A file that replaces another keeps its mode.
-    if (exists) ::fchmod(fd, existing.st_mode & 07777);
-    opened.temporary = name;
-    opened.stream = ::fdopen(fd, "w");
+    opened.file = std::make_unique<AtomicFile>(path.string());
+    if (opened.file->fd() < 0) cannot_write(path, opened.file->error());
+    opened.stream = ::fdopen(opened.file->fd(), "w");
     if (opened.stream == nullptr) {
         const int error = errno;
-        ::close(fd);
-        ::unlink(name.c_str());
+        ::close(opened.file->fd());
         cannot_write(path, error);
     }
     return opened;
@@ -130,10 +101,10 @@ struct SceneWriter::State {
           writer(context, SceneDispatcher::Names::current_only) {
         writer.check_meshes(true);
     }
-    State(const OpenedFile& file, const std::filesystem::path& target, std::int16_t code)
-        : State(file.stream, code) {
-        owned = file.stream;
-        temporary = file.temporary;
+    State(OpenedFile opened, const std::filesystem::path& target, std::int16_t code)
+        : State(opened.stream, code) {
+        owned = opened.stream;
+        file = std::move(opened.file);
         path = target;
     }
     ~State() { abandon(); }
@@ -147,11 +118,19 @@ struct SceneWriter::State {
     }
     // A path writer's file for the materials, made as the scene's is.
     void open_companion(const std::filesystem::path& target) {
-        const OpenedFile file = open_for(target);
-        companion_owned = file.stream;
-        companion_temporary = file.temporary;
-        companion_path = target;
-        set_companion(file.stream, target.filename().string());
+        OpenedFile opened = open_for(target);
+        companion_owned = opened.stream;
+        companion_file = std::move(opened.file);
+        set_companion(opened.stream, target.filename().string());
+    }
+    // A path writer's file closed and put in place.
+    void put_in_place(std::FILE*& stream, AtomicFile& atomic) {
+        if (stream == nullptr) return;
+        std::FILE* closing = stream;
+        stream = nullptr;
+        errno = 0;
+        if (std::fclose(closing) != 0) fail_write(errno != 0 ? errno : EIO);
+        if (const int error = atomic.commit()) fail_write(error);
     }
 
     // What a failed write is called in its message.
@@ -164,30 +143,15 @@ struct SceneWriter::State {
         throw SceneError("writing " + target() + " failed: " + system_reason(error), error,
                          path.string());
     }
-    // A path writer's file closed and its temporary file, where it has one,
-    // renamed over target.
-    void put_in_place(std::FILE*& file, std::filesystem::path& temporary_file,
-                      const std::filesystem::path& target) {
-        if (file == nullptr) return;
-        std::FILE* closing = file;
-        file = nullptr;
-        errno = 0;
-        if (std::fclose(closing) != 0) fail_write(errno != 0 ? errno : EIO);
-        if (!temporary_file.empty() && std::rename(temporary_file.c_str(), target.c_str()) != 0)
-            fail_write(errno);
-        temporary_file.clear();
-    }
     // A path writer's file closed and its temporary file removed: nothing
     // at the path changes.
     void abandon() {
         if (owned != nullptr) std::fclose(owned);
         owned = nullptr;
-        if (!temporary.empty()) ::unlink(temporary.c_str());
-        temporary.clear();
+        if (file) file->discard();
         if (companion_owned != nullptr) std::fclose(companion_owned);
         companion_owned = nullptr;
-        if (!companion_temporary.empty()) ::unlink(companion_temporary.c_str());
-        companion_temporary.clear();
+        if (companion_file) companion_file->discard();
         context.companion = nullptr;
     }
 
@@ -196,13 +160,12 @@ struct SceneWriter::State {
     bool finished = false;
     int write_error = 0;
     std::FILE* owned = nullptr;  // a path writer's file
-    std::filesystem::path temporary;
+    std::unique_ptr<AtomicFile> file;
     std::filesystem::path path;
     // The second stream (OBJ's materials) and, for a path writer, its file.
     std::string companion_name;
     std::FILE* companion_owned = nullptr;
-    std::filesystem::path companion_temporary;
-    std::filesystem::path companion_path;
+    std::unique_ptr<AtomicFile> companion_file;
     // How many exceptions were in flight when the writer was made: more at
     // its destruction means one is unwinding past it.
     int uncaught = std::uncaught_exceptions();
@@ -226,7 +189,7 @@ SceneWriter::SceneWriter(const std::filesystem::path& path, SceneFormat format) 
     const std::int16_t code = known_code(format);
     state_ = std::make_unique<State>(open_for(path), path, code);
     // OBJ's materials beside a regular file (not beside a device or a pipe).
-    if (format == SceneFormat::obj && !state_->temporary.empty()) {
+    if (format == SceneFormat::obj && !state_->file->temporary().empty()) {
         std::filesystem::path materials = path;
         materials.replace_extension(".mtl");
         state_->open_companion(materials);
@@ -445,9 +408,11 @@ void SceneWriter::finish() {
             state.fail_write(errno != 0 ? errno : EIO);
     }
     // The materials first: the scene that names them is put in place last.
-    if (state.companion_owned != nullptr) state.context.companion = nullptr;
-    state.put_in_place(state.companion_owned, state.companion_temporary, state.companion_path);
-    state.put_in_place(state.owned, state.temporary, state.path);
+    if (state.companion_owned != nullptr) {
+        state.context.companion = nullptr;
+        state.put_in_place(state.companion_owned, *state.companion_file);
+    }
+    if (state.owned != nullptr) state.put_in_place(state.owned, *state.file);
     state.finished = true;
 }
 

@@ -1,12 +1,14 @@
 // What every layer of scenelib shares: the vector record, the format codes,
-// a light and the error a SceneWriter throws.  It includes nothing of the
+// a light, a mesh and the error a SceneWriter throws.  It includes nothing of the
 // library but vecmath, so that any header, public or internal, may take it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vecmath/vecmath.h"
 
@@ -91,6 +93,15 @@ enum class SceneFormat : std::int16_t {
 // (0 stands for 1, except in Rayshade, which writes it as stored).
 struct Light {
     double x, y, z, intensity;
+};
+
+// Triangles over corners, each corner a position with its unit normal.
+// The triangles run counterclockwise seen from outside (the side the
+// normals point to).
+struct Mesh {
+    std::vector<std::array<double, 3>> positions;         // one per corner
+    std::vector<std::array<double, 3>> normals;           // unit, one per corner
+    std::vector<std::array<std::uint32_t, 3>> triangles;  // corner indices
 };
 
 // Why a SceneWriter call could not go on: what() is the message the

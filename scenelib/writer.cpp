@@ -1,7 +1,7 @@
 // The writers of one scene: the format's own statement where its row in
 // the table says it has one, the shared fallback everywhere else.  The
 // meshes are in meshes.cpp, the polygon pass in polygon.cpp.
-#include "scenelib/writer.h"
+#include "scenelib/internal/writer.h"
 
 #include <cmath>
 #include <new>

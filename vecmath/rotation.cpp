@@ -1,6 +1,6 @@
 // Rotations about the coordinate axes and about any unit axis, the frame
-// that turns the z axis onto a direction, and the exact quarter turn the
-// cube-sphere mesh steps through its faces with.  Every element is formed
+// that turns the z axis onto a direction, the exact quarter turn the
+// cube-sphere mesh steps through its faces with, and a camera's frame.  Every element is formed
 // in the order written here, so that the digits of the meshes built on
 // them are stable.
 #include <cmath>
@@ -138,6 +138,27 @@ void rotation_quaternion(const double (&r)[3][3], double q[4]) {
     q[1] = x;
     q[2] = y;
     q[3] = z;
+}
+
+bool camera_frame(const Vec4& from, const Vec4& at, const Vec4& up, double (&r)[3][3],
+                  Vec4* true_up) {
+    Vec4 f = vec_difference(at, from);
+    if (vec_normalize(&f) == 0.0) return false;
+    Vec4 unit_up = up;
+    vec_normalize(&unit_up);
+    Vec4 right = vec_cross(f, unit_up);
+    if (!(vec_normalize(&right) > 1e-9)) {
+        const Vec4 stand_in =
+            std::fabs(f.y) < 0.9 ? Vec4{0.0, 1.0, 0.0, 0.0} : Vec4{0.0, 0.0, 1.0, 0.0};
+        right = vec_cross(f, stand_in);
+        vec_normalize(&right);
+    }
+    const Vec4 u = vec_cross(right, f);
+    const double columns[3][3] = {{right.x, u.x, -f.x}, {right.y, u.y, -f.y}, {right.z, u.z, -f.z}};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) r[row][column] = columns[row][column];
+    if (true_up != nullptr) *true_up = u;
+    return true;
 }
 
 }  // namespace vecmath

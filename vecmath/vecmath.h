@@ -102,6 +102,17 @@ void vec_quarter_turn(Vec4* v, int a, int b);
 // the callers choose w >= 0 and normalise as their formats need.
 void rotation_quaternion(const double (&r)[3][3], double q[4]);
 
+// The camera frame of a view from `from` towards `at` with `up` up the
+// picture, for a camera that looks down its own -z with +y up (X3D's and
+// glTF's): the rotation r whose columns are the unit right (the view
+// direction x up), the picture's up and back (towards the eye).  An up
+// along the line of sight (or of length zero) gives no right; +y, or +z
+// when looking along y, stands in for it then.  Returns false, writing
+// nothing, when from and at are the same point.  The picture's up also
+// goes to *true_up when that is not null.
+bool camera_frame(const Vec4& from, const Vec4& at, const Vec4& up, double (&r)[3][3],
+                  Vec4* true_up = nullptr);
+
 // The change from the library's coordinates, left-handed as POV-Ray's, to
 // a right-handed file's whose up is +Y (up_axis 1) or +Z (up_axis 2): the
 // mirror z -> -z of every point and direction, then the shortest turn of
@@ -110,6 +121,9 @@ void rotation_quaternion(const double (&r)[3][3], double q[4]);
 // alone.  Its determinant is -1, so a triangle taken through it faces the
 // same side only with two of its corners exchanged.
 void mat_right_handed(Mat4* m, const Vec4* up, int up_axis);
+// v taken through the mirror of mat_right_handed alone, z -> -z, w kept
+// (+ 0.0 makes a mirrored 0 an unsigned 0, so that no "-0" is written).
+inline Vec4 vec_mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z + 0.0, v.w}; }
 
 // One normally distributed number (mean 0, deviation 1) from seed: a small
 // congruential generator with the polar method.  Equal seeds give equal

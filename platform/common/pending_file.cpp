@@ -3,7 +3,6 @@
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,41 +69,33 @@ void handle_ending_signals() {
 
 }  // namespace
 
-PendingFile::PendingFile(const std::string& path) : path_(path) {
-    const std::string pattern = path + ".XXXXXX";
-    if (pattern.size() >= sizeof temp_name) {
-        error_ = ENAMETOOLONG;
-        return;
-    }
+PendingFile::PendingFile(const std::string& path) {
     handle_ending_signals();
     const SignalsHeld held;
-    std::memcpy(temp_name, pattern.c_str(), pattern.size() + 1);
-    fd_ = ::mkstemp(temp_name);
-    if (fd_ < 0) {
-        error_ = errno;
-        return;
+    file_ = std::make_unique<scenelib::AtomicFile>(path);
+    const std::string& name = file_->temporary();
+    if (file_->fd() < 0) {
+        error_ = file_->error();
+    } else if (name.size() >= sizeof temp_name) {
+        // Longer than the name the handler can hold.
+        ::close(file_->fd());
+        file_->discard();
+        error_ = ENAMETOOLONG;
+    } else if (!name.empty()) {
+        std::memcpy(temp_name, name.c_str(), name.size() + 1);
+        temp_exists = 1;
     }
-    temp_exists = 1;
-    // mkstemp makes the file private to us; give it the mode any new file
-    // of ours would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
 }
 
 PendingFile::~PendingFile() {
     const SignalsHeld held;
-    if (temp_exists) ::unlink(temp_name);
+    file_.reset();
     temp_exists = 0;
 }
 
 int PendingFile::commit() {
     const SignalsHeld held;
-    int error = 0;
-    if (std::rename(temp_name, path_.c_str()) != 0) {
-        error = errno;
-        ::unlink(temp_name);
-    }
+    const int error = file_->commit();
     temp_exists = 0;
     return error;
 }

@@ -1,14 +1,15 @@
 // What a format is to the library: its description (one row of the table
 // of formats), the statements of a scene written in it, and the shared
-// pieces the statements are given.  Internal to the library; CONTRIBUTING.md says how a format is
-// added.
+// pieces the statements are given.  Internal to the library;
+// CONTRIBUTING.md says how a format is added.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <type_traits>
 
-#include "scenelib/output.h"
+#include "scenelib/internal/output.h"
+#include "scenelib/types.h"
 
 namespace scenelib {
 
@@ -327,5 +328,7 @@ const Format& format_instance() {
 // code writes nothing).  The table is built from the files of
 // scenelib/formats/, each defining <file name>_format().
 const Format* find_format(int code);
+// How many formats the table holds: their codes run from 0 to one below.
+int known_format_count();
 
 }  // namespace scenelib

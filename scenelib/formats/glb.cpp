@@ -124,11 +124,6 @@ float linear_colour(double value) {
     return static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
 }
 
-Vec4 direction(double x, double y, double z) { return Vec4{x, y, z, 0.0}; }
-
-// A point or direction in glTF's frame: mirrored in z (+ 0.0 keeps no -0).
-Vec4 mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z + 0.0, v.w}; }
-
 // ---- The camera ------------------------------------------------------------
 
 // The unit quaternion (x, y, z, w; w >= 0) of the rotation matrix R.
@@ -145,10 +140,8 @@ void rotation_quaternion(const double (&R)[3][3], double (&q)[4]) {
 }
 
 // The camera c, mirrored into glTF's frame, looks down its node's -z with
-// +y up: the rotation whose columns are right, up and back.  An up along
-// the line of sight (or of length zero) gives no right; +y, or +z when
-// looking along y, stands in for it then.  An eye on the point it looks at
-// keeps glTF's default view.
+// +y up, turned onto that view (vecmath::camera_frame).  An eye on the
+// point it looks at keeps glTF's default view.
 View camera_view(const Camera& c) {
     View v{};
     put_floats(v.translation, c.from);
@@ -159,21 +152,11 @@ View camera_view(const Camera& c) {
         v.yfov = std::nextafter(static_cast<float>(vecmath::pi), 0.0f);
     v.aspect = c.aspect;
     v.znear = c.hither;
-    Vec4 up = c.up;
-    vec_normalize(&up);
-    Vec4 f = vec_difference(c.at, c.from);
-    if (vec_normalize(&f) == 0.0) {
+    double R[3][3];
+    if (!vecmath::camera_frame(c.from, c.at, c.up, R)) {
         v.rotation[3] = 1.0;
         return v;
     }
-    Vec4 r = vec_cross(f, up);
-    if (!(vec_normalize(&r) > 1e-9)) {
-        r = vec_cross(f,
-                      std::fabs(f.y) < 0.9 ? direction(0.0, 1.0, 0.0) : direction(0.0, 0.0, 1.0));
-        vec_normalize(&r);
-    }
-    const Vec4 u = vec_cross(r, f);
-    const double R[3][3] = {{r.x, u.x, -f.x}, {r.y, u.y, -f.y}, {r.z, u.z, -f.z}};
     rotation_quaternion(R, v.rotation);
     return v;
 }
@@ -312,9 +295,9 @@ public:
         if (!(static_cast<float>(c.hither) > 0.0f))
             out.fail("glb: hither %g is not positive, as glTF's near plane must be\n", c.hither);
         Camera in_frame = c;
-        in_frame.from = mirrored(c.from);
-        in_frame.at = mirrored(c.at);
-        in_frame.up = mirrored(c.up);
+        in_frame.from = vec_mirrored(c.from);
+        in_frame.at = vec_mirrored(c.at);
+        in_frame.up = vec_mirrored(c.up);
         view_ = camera_view(in_frame);
         up_ = c.up;
         has_view_ = true;

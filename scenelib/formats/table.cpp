@@ -1,7 +1,6 @@
 // The table of formats, built from the files of this directory: each file
 // but this one is one format and defines <file name>_format() (CMake lists
 // them in format_list.inc).  A format's code is its place in the table.
-#include <cstring>
 
 #include "scenelib/formats/format.h"
 
@@ -51,59 +50,7 @@ const Format* find_format(int code) {
     return code >= 0 && code < known.count ? known.formats[code] : nullptr;
 }
 
-const char* format_name(SceneFormat format) {
-    const Format* found = find_format(static_cast<int>(format));
-    return found != nullptr ? found->name() : nullptr;
-}
-
-bool format_from_name(const char* name, SceneFormat* format) {
-    if (name == nullptr) return false;
-    const Table& known = table();
-    for (int code = 0; code < known.count; ++code) {
-        if (std::strcmp(known.formats[code]->name(), name) == 0) {
-            *format = known.formats[code]->code();
-            return true;
-        }
-    }
-    return false;
-}
-
-int format_count() { return table().count; }
-
-bool format_writes_text(SceneFormat format) {
-    const Format* found = find_format(static_cast<int>(format));
-    return found == nullptr || !found->binary();
-}
-
-namespace {
-
-FormatInfo info_of(const Format& format) {
-    const FormatDescription& d = format.description();
-    const Handedness frame = d.file.handedness;
-    const bool right_handed = frame == Handedness::right || frame == Handedness::right_read_left ||
-                              frame == Handedness::right_converted;
-    return FormatInfo{d.code,
-                      d.name,
-                      d.file.extension,
-                      right_handed,
-                      frame == Handedness::right,
-                      d.file.encoding == Encoding::binary};
-}
-
-}  // namespace
-
-std::optional<FormatInfo> format_info(SceneFormat format) {
-    const Format* found = find_format(static_cast<int>(format));
-    if (found == nullptr) return std::nullopt;
-    return info_of(*found);
-}
-
-std::vector<FormatInfo> all_formats() {
-    const Table& known = table();
-    std::vector<FormatInfo> all;
-    for (int code = 0; code < known.count; ++code) all.push_back(info_of(*known.formats[code]));
-    return all;
-}
+int known_format_count() { return table().count; }
 
 std::string identifier_fault(const std::string& name) {
     const auto letter = [](char c) {

@@ -29,9 +29,6 @@ namespace {
 
 Vec4 direction(double x, double y, double z) { return Vec4{x, y, z, 0.0}; }
 
-// A point or direction in X3D's frame: mirrored in z (+ 0.0 writes no -0).
-Vec4 mirrored(const Vec4& v) { return Vec4{v.x, v.y, -v.z + 0.0, v.w}; }
-
 // X3D's colours and material coefficients lie in [0, 1].
 double unit_interval(double value) { return value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value; }
 
@@ -65,26 +62,14 @@ void emit_rotation(Output& out, const char* format, const double (&R)[3][3]) {
 }
 
 // The view looks down -z with +y up; the orientation turns that onto the
-// caller's camera: the matrix whose columns are right, up and back.  An up
-// along the line of sight (or of length zero) gives no right; +y, or +z
-// when looking along y, stands in for it then.  An eye on the point it
-// looks at keeps the default view.
+// caller's camera (vecmath::camera_frame).  An eye on the point it looks at
+// keeps the default view.
 void emit_orientation(Output& out, const Camera& c) {
-    Vec4 f = vec_difference(c.at, c.from);
-    Vec4 up = c.up;
-    if (vec_normalize(&f) == 0.0) {
+    double R[3][3];
+    if (!vecmath::camera_frame(c.from, c.at, c.up, R)) {
         out.emit("  orientation 0 0 1 0\n");
         return;
     }
-    vec_normalize(&up);
-    Vec4 r = vec_cross(f, up);
-    if (!(vec_normalize(&r) > 1e-9)) {
-        r = vec_cross(f,
-                      std::fabs(f.y) < 0.9 ? direction(0.0, 1.0, 0.0) : direction(0.0, 0.0, 1.0));
-        vec_normalize(&r);
-    }
-    const Vec4 u = vec_cross(r, f);
-    const double R[3][3] = {{r.x, u.x, -f.x}, {r.y, u.y, -f.y}, {r.z, u.z, -f.z}};
     emit_rotation(out, "  orientation %g %g %g %g\n", R);
 }
 
@@ -142,7 +127,7 @@ void emit_array(Output& out, const std::vector<std::array<double, 3>>& values) {
 // Corners or normals, mirrored.
 void emit_points(Output& out, int count, const Vec4* points) {
     for (int k = 0; k < count; ++k)
-        out.emit_xyz(k == 0 ? " %g %g %g" : ", %g %g %g", mirrored(points[k]));
+        out.emit_xyz(k == 0 ? " %g %g %g" : ", %g %g %g", vec_mirrored(points[k]));
 }
 
 class X3d final : public SceneStatements {
@@ -169,9 +154,9 @@ public:
         out.emit("NavigationInfo { headlight FALSE }\n");
         out.emit("Viewpoint {\n");
         Camera in_frame = c;
-        in_frame.from = mirrored(c.from);
-        in_frame.at = mirrored(c.at);
-        in_frame.up = mirrored(c.up);
+        in_frame.from = vec_mirrored(c.from);
+        in_frame.at = vec_mirrored(c.at);
+        in_frame.up = vec_mirrored(c.up);
         out.emit_xyz("  position %g %g %g\n", in_frame.from);
         emit_orientation(out, in_frame);
         out.emit("  fieldOfView %g\n", field_of_view(c));
@@ -212,7 +197,7 @@ public:
         out.emit(" geometry IndexedFaceSet { coord Coordinate { point [");
         bool first = true;
         for (const Vec4& c : corners) {
-            out.emit_xyz(first ? " %g %g %g" : ", %g %g %g", mirrored(c));
+            out.emit_xyz(first ? " %g %g %g" : ", %g %g %g", vec_mirrored(c));
             first = false;
         }
         out.emit(" ] } coordIndex [ 0");
@@ -255,9 +240,9 @@ public:
         const bool pointed_base = base.w == 0.0 && apex.w != 0.0;
         const Vec4& wide = pointed_base ? apex : base;
         const Vec4& tip = pointed_base ? base : apex;
-        const Vec4 axis = mirrored(vec_difference(tip, wide));
+        const Vec4 axis = vec_mirrored(vec_difference(tip, wide));
         const double height = std::sqrt((axis.x * axis.x + axis.y * axis.y) + axis.z * axis.z);
-        begin_placed_shape(out, mirrored(midpoint(base, apex)), &axis);
+        begin_placed_shape(out, vec_mirrored(midpoint(base, apex)), &axis);
         if (base.w == apex.w)
             out.emit(
                 " geometry Cylinder { radius %g height %g top FALSE bottom FALSE solid FALSE }",
@@ -268,13 +253,13 @@ public:
         end_placed_shape(out);
     }
     void box(Output& out, const Vec4& p, const Vec4& q) override {
-        begin_placed_shape(out, mirrored(midpoint(p, q)), nullptr);
+        begin_placed_shape(out, vec_mirrored(midpoint(p, q)), nullptr);
         out.emit(" geometry Box { size %g %g %g }", std::fabs(q.x - p.x), std::fabs(q.y - p.y),
                  std::fabs(q.z - p.z));
         end_placed_shape(out);
     }
     void sphere(Output& out, const Vec4& s) override {
-        begin_placed_shape(out, mirrored(s), nullptr);
+        begin_placed_shape(out, vec_mirrored(s), nullptr);
         out.emit(" geometry Sphere { radius %g }", s.w);
         end_placed_shape(out);
     }

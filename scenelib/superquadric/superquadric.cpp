@@ -1,7 +1,7 @@
 // The superquadric: its surface point, its normal and its mesh's generator.
 #include <cmath>
 
-#include "scenelib/shapes.h"
+#include "scenelib/internal/shapes.h"
 
 namespace scenelib {
 

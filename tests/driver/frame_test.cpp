@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scenelib/output.h"
+#include "scenelib/internal/module_wide_state.h"
 #include "support/frame_text.h"
 #include "support/programs.h"
 

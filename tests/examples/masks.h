@@ -2,8 +2,12 @@
 // object, and by the colours of the pixels both do.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/targa_file.h"
@@ -94,6 +98,32 @@ inline platformtest::Picture mirror_image(const platformtest::Picture& picture) 
             out.pixels[static_cast<std::size_t>(row) * picture.width + col] =
                 picture.at(picture.width - 1 - col, row);
     return out;
+}
+
+// Holds drawn, a reader's picture of a scene, against POV-Ray's picture pov
+// of it: their objects cover the same pixels (at least 95 %), their colours
+// agree, and those of POV-Ray's mirror image do not.  The figures go to the
+// test's record and to the output under the reader's name.
+template <class InDrawn, class InPovray>
+PictureAgreement expect_povrays_picture(const platformtest::Picture& drawn, InDrawn in_drawn,
+                                        const platformtest::Picture& pov, InPovray in_povray,
+                                        const char* reader) {
+    const PictureAgreement same = compare_pictures(drawn, in_drawn, pov, in_povray);
+    const PictureAgreement mirror = compare_pictures(drawn, in_drawn, mirror_image(pov), in_povray);
+    ::testing::Test::RecordProperty("mask_agreement", std::to_string(same.masks.fraction));
+    ::testing::Test::RecordProperty("colour_agreement", std::to_string(same.colours.fraction));
+    ::testing::Test::RecordProperty("mirrored_colour_agreement",
+                                    std::to_string(mirror.colours.fraction));
+    std::printf("masks agree on %d of %zu pixels; objects cover %d (%s), %d (POV-Ray)\n",
+                same.masks.agree, drawn.pixels.size(), same.masks.in_first, reader,
+                same.masks.in_second);
+    std::printf("colours agree on %d of %d pixels (brightness scaled by %.3f); mirrored %d\n",
+                same.colours.close, same.colours.compared, same.colours.scale,
+                mirror.colours.close);
+    EXPECT_GE(same.masks.fraction, 0.95);
+    EXPECT_GE(same.colours.fraction, colours_agree);
+    EXPECT_LT(mirror.colours.fraction, colours_agree);
+    return same;
 }
 
 }  // namespace demotest

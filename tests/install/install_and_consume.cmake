@@ -74,6 +74,21 @@ foreach(installed include/scenelib/scenelib.h include/vecmath/vecmath.h ${librar
   endif()
 endforeach()
 
+# Only the public headers, each complete in itself: a program that includes
+# any one of them alone compiles against the installed headers.
+file(GLOB_RECURSE installed_headers RELATIVE ${prefix}/include ${prefix}/include/*)
+list(SORT installed_headers)
+set(public_headers scenelib/mesh.h scenelib/module_wide.h scenelib/scene_writer.h
+                   scenelib/scenelib.h scenelib/types.h vecmath/vecmath.h)
+if(NOT installed_headers STREQUAL public_headers)
+  message(FATAL_ERROR "installed headers: ${installed_headers}\nthe public ones: ${public_headers}")
+endif()
+foreach(header ${installed_headers})
+  file(WRITE ${WORK_DIR}/one_header.cpp "#include <${header}>\nint main() { return 0; }\n")
+  run_step(${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wpedantic -Werror -fsyntax-only
+           -I${prefix}/include ${WORK_DIR}/one_header.cpp)
+endforeach()
+
 run_step(${CMAKE_COMMAND} -S ${SOURCE_DIR}/find_package -B ${WORK_DIR}/find_package
   -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
   "-DCMAKE_EXE_LINKER_FLAGS=${CONSUMER_FLAGS}")

@@ -259,20 +259,22 @@ TEST(SceneWriterChecks, UpAlongTheViewIsAnAngleAtEverySize) {
             char sizes_text[64];
             std::snprintf(sizes_text, sizeof sizes_text, "view %g, up %g", view, up);
             SCOPED_TRACE(sizes_text);
-            const Vec4 eye{0, -view, 0, 1};
-            const auto camera = [&eye](const Vec4& up_vector) {
-                return [&eye, up_vector](SceneWriter& w) {
-                    w.viewpoint(eye, {0, 0, 0, 1}, up_vector, 45, 1, 0.1, 8, 8);
-                };
+            // The message of the viewpoint's refusal, or "".
+            const auto refusal = [view](const Vec4& up_vector) {
+                std::string message;
+                text_after(SceneFormat::nff, [&](SceneWriter& w) {
+                    try {
+                        w.viewpoint({0, -view, 0, 1}, {0, 0, 0, 1}, up_vector, 45, 1, 0.1, 8, 8);
+                    } catch (const scenelib::SceneError& e) {
+                        message = e.what();
+                    }
+                });
+                return message;
             };
-            EXPECT_NO_THROW(text_after(SceneFormat::nff, camera({0, 0, up, 0})));
-            EXPECT_NO_THROW(text_after(SceneFormat::nff, camera({0, up, up * 1e-6, 0})));
-            try {
-                text_after(SceneFormat::nff, camera({0, up, up * 1e-12, 0}));
-                ADD_FAILURE() << "no SceneError";
-            } catch (const scenelib::SceneError& e) {
-                EXPECT_STREQ(e.what(), "viewpoint: up is parallel to the view direction");
-            }
+            EXPECT_EQ(refusal({0, 0, up, 0}), "");
+            EXPECT_EQ(refusal({0, up, up * 1e-6, 0}), "");
+            EXPECT_EQ(refusal({0, up, up * 1e-12, 0}),
+                      "viewpoint: up is parallel to the view direction");
         }
 }
 

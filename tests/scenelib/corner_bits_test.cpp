@@ -9,6 +9,7 @@
 // reordered the arithmetic.
 #include <gtest/gtest.h>
 
+#include "scenelib/internal/shapes.h"
 #include "scenelib/scenelib.h"
 #include "support/vector_bits.h"
 

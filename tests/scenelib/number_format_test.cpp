@@ -1,4 +1,4 @@
-#include "scenelib/number_format.h"
+#include "scenelib/internal/number_format.h"
 
 #include <gtest/gtest.h>
 

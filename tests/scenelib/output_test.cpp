@@ -1,4 +1,4 @@
-#include "scenelib/output.h"
+#include "scenelib/internal/output.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "scenelib/internal/module_wide_state.h"
 #include "support/scene_capture.h"
 
 using scenelib::FragmentArg;

@@ -7,34 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "scenelib/scenelib.h"
+#include "support/scene_capture.h"
 
 namespace scenetest {
-
-using Scene = std::function<void(scenelib::SceneWriter&)>;
-
-// What one writer on a stream in memory writes for the calls and its
-// finish().
-inline std::string written(scenelib::SceneFormat format, const Scene& calls) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
-    {
-        scenelib::SceneWriter writer(stream, format);
-        calls(writer);
-        writer.finish();
-    }
-    std::fclose(stream);
-    std::string bytes(buffer, size);
-    std::free(buffer);
-    return bytes;
-}
 
 // A triangle as a reader draws it, in the caller's coordinates: its corners
 // and the normal of the side the reader takes as its front (its length
@@ -123,6 +103,27 @@ inline std::string facing_inside(const ClosedShape& shape,
         if (!(facing > 0.0)) found += std::to_string(k) + ": " + std::to_string(facing) + "\n";
     }
     return found;
+}
+
+// A triangle that runs clockwise seen from +z, with normals +z that say
+// otherwise, through each statement that takes a caller's triangles.
+struct TriangleCall {
+    const char* what;
+    Scene write;
+};
+
+inline std::vector<TriangleCall> clockwise_triangle_calls() {
+    const std::vector<scenelib::Vec4> corners = {{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}};
+    const std::vector<scenelib::Vec4> normals(3, scenelib::Vec4{0, 0, 1, 0});
+    scenelib::Mesh mesh;
+    mesh.positions = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    mesh.normals.assign(3, {0, 0, 1});
+    mesh.triangles = {{0, 1, 2}};
+    return {
+        {"patch", [=](scenelib::SceneWriter& w) { w.patch(corners, normals); }},
+        {"polygon", [=](scenelib::SceneWriter& w) { w.polygon(corners); }},
+        {"mesh", [=](scenelib::SceneWriter& w) { w.mesh(mesh); }},
+    };
 }
 
 }  // namespace scenetest

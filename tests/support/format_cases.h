@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "scenelib/writer.h"
+#include "scenelib/internal/writer.h"
 #include "support/scene_capture.h"
 
 namespace scenetest {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "scenelib/number_format.h"
+#include "scenelib/internal/number_format.h"
 
 namespace g6cases {
 

@@ -51,6 +51,25 @@ private:
     std::FILE* file_;
 };
 
+using Scene = std::function<void(scenelib::SceneWriter&)>;
+
+// What one writer on a stream in memory writes for the calls and its
+// finish().
+inline std::string written(scenelib::SceneFormat format, const Scene& calls) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    {
+        scenelib::SceneWriter writer(stream, format);
+        calls(writer);
+        writer.finish();
+    }
+    std::fclose(stream);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    return bytes;
+}
+
 // Writes text in the given format with surface_name current, then the
 // scene's end (for a format that writes its file there), and returns it:
 // the common shape of a table-driven writer test.

@@ -83,4 +83,15 @@ TEST(MatRightHanded, AnyUpLandsOnTheAxisThroughAMirror) {
     EXPECT_NEAR(z.z, -0.6, 1e-15);
 }
 
+// The mirror alone, as the formats write points: a mirrored 0 is 0, not -0.
+TEST(VecMirrored, NegatesZAndKeepsTheRest) {
+    const Vec4 v = vec_mirrored(Vec4{1.5, -2, 3, 0.25});
+    EXPECT_EQ(v.x, 1.5);
+    EXPECT_EQ(v.y, -2.0);
+    EXPECT_EQ(v.z, -3.0);
+    EXPECT_EQ(v.w, 0.25);
+    EXPECT_FALSE(std::signbit(vec_mirrored(Vec4{0, 0, 0, 1}).z));
+    EXPECT_FALSE(std::signbit(vec_mirrored(Vec4{0, 0, -0.0, 1}).z));
+}
+
 }  // namespace

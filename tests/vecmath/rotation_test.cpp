@@ -197,4 +197,74 @@ TEST(VecQuarterTurn, TheSphereSequenceCarriesTheFrontFaceThroughAllSix) {
     }
 }
 
+// The camera frame's columns: right, up and back, each unit, back pointing
+// from at to the eye, right the view direction x up; where up runs along
+// the view, +y stands in for it, or +z when the view is within about 26
+// degrees of the y axis (|f.y| of 0.9 or more).
+TEST(CameraFrame, ColumnsAreRightUpAndBackWithAStandInForAnUpAlongTheView) {
+    const double steep = std::sqrt(1.0 - 0.4 * 0.4);  // f.y 0.9165: +z stands in
+    const double half = std::sqrt(0.5);
+    const struct Case {
+        const char* what;
+        Vec4 from, at, up;
+        Vec4 right, true_up, back;
+    } cases[] = {
+        {"down -z, up +y",
+         {0, 0, 5, 1},
+         {0, 0, 0, 1},
+         {0, 1, 0, 0},
+         {1, 0, 0, 0},
+         {0, 1, 0, 0},
+         {0, 0, 1, 0}},
+        {"down +x, a slanted up",
+         {0, 0, 0, 1},
+         {2, 0, 0, 1},
+         {0, 3, 3, 0},
+         {0, -half, half, 0},
+         {0, half, half, 0},
+         {-1, 0, 0, 0}},
+        {"up along a shallow view",
+         {0, 0, 0, 1},
+         {0.8, 0.6, 0, 1},
+         {1.6, 1.2, 0, 0},
+         {0, 0, 1, 0},
+         {-0.6, 0.8, 0, 0},
+         {-0.8, -0.6, 0, 0}},
+        {"up along a steep view",
+         {0, 0, 0, 1},
+         {0.4, steep, 0, 1},
+         {0.4, steep, 0, 0},
+         {steep, -0.4, 0, 0},
+         {0, 0, 1, 0},
+         {-0.4, -steep, 0, 0}},
+        {"no up, looking up +y",
+         {0, 0, 0, 1},
+         {0, 4, 0, 1},
+         {0, 0, 0, 0},
+         {1, 0, 0, 0},
+         {0, 0, 1, 0},
+         {0, -1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double r[3][3];
+        Vec4 true_up{9, 9, 9, 9};
+        ASSERT_TRUE(camera_frame(c.from, c.at, c.up, r, &true_up));
+        const Vec4 columns[3] = {c.right, c.true_up, c.back};
+        for (int k = 0; k < 3; ++k) {
+            const Vec4 column{r[0][k], r[1][k], r[2][k], 0.0};
+            expect_near(column, columns[k].x, columns[k].y, columns[k].z, 0.0, 1e-15);
+        }
+        expect_near(true_up, c.true_up.x, c.true_up.y, c.true_up.z, 0.0, 1e-15);
+    }
+}
+
+TEST(CameraFrame, AnEyeOnThePointItLooksAtHasNoFrame) {
+    double r[3][3] = {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}};
+    Vec4 true_up{9, 9, 9, 9};
+    EXPECT_FALSE(camera_frame({1, 2, 3, 1}, {1, 2, 3, 1}, {0, 1, 0, 0}, r, &true_up));
+    EXPECT_EQ(r[1][1], 7.0);
+    EXPECT_EQ(true_up.x, 9.0);
+}
+
 }  // namespace

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "scenelib/formats/shared/block_store.h"
-#include "scenelib/mesh.h"
+#include "scenelib/types.h"
 
 namespace scenelib {
 

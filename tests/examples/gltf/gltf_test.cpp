@@ -4,21 +4,12 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "support/scene_capture.h"
+
 namespace gltftest {
 
 std::string glb_bytes(const std::function<void(scenelib::SceneWriter&)>& calls) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
-    {
-        scenelib::SceneWriter writer(stream, scenelib::SceneFormat::glb);
-        calls(writer);
-        writer.finish();
-    }
-    std::fclose(stream);
-    std::string bytes(buffer, size);
-    std::free(buffer);
-    return bytes;
+    return scenetest::written(scenelib::SceneFormat::glb, calls);
 }
 
 Validation validate(const std::string& node, const std::string& bytes) {

@@ -14,7 +14,6 @@
 namespace gltftest {
 namespace {
 
-using demotest::compare_pictures;
 using demotest::PictureAgreement;
 using platformtest::Picture;
 using platformtest::Rgb;
@@ -75,20 +74,8 @@ TEST(GlbShowcase, ShowsPovraysPictureUnmirroredAndLightsTheFloorAlike) {
 
     const auto object = [](const Rgb& p) { return !sky(p); };
     const auto povray_object = [](const Rgb& p) { return !black(p); };
-    const PictureAgreement same = compare_pictures(glb.image, object, pov, povray_object);
-    const PictureAgreement mirror =
-        compare_pictures(glb.image, object, demotest::mirror_image(pov), povray_object);
-    RecordProperty("mask_agreement", std::to_string(same.masks.fraction));
-    RecordProperty("colour_agreement", std::to_string(same.colours.fraction));
-    RecordProperty("mirrored_colour_agreement", std::to_string(mirror.colours.fraction));
-    std::printf("masks agree on %d of %d pixels; objects cover %d (glb), %d (POV-Ray)\n",
-                same.masks.agree, width * height, same.masks.in_first, same.masks.in_second);
-    std::printf("colours agree on %d of %d pixels (brightness scaled by %.3f); mirrored %d\n",
-                same.colours.close, same.colours.compared, same.colours.scale,
-                mirror.colours.close);
-    EXPECT_GE(same.masks.fraction, 0.95);
-    EXPECT_GE(same.colours.fraction, demotest::colours_agree);
-    EXPECT_LT(mirror.colours.fraction, demotest::colours_agree);
+    const PictureAgreement same =
+        demotest::expect_povrays_picture(glb.image, object, pov, povray_object, "glb");
     // The floor and the objects fill most of the frame, and the sky the
     // rest, so the agreement is not that of two empty pictures.
     EXPECT_GT(same.masks.in_second, width * height / 3);

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "scenelib/formats/format.h"
-#include "scenelib/output.h"
+#include "scenelib/internal/module_wide_state.h"
+#include "scenelib/internal/output.h"
 #include "support/facing.h"
 #include "support/glb_file.h"
 #include "support/scene_capture.h"
@@ -836,25 +837,10 @@ TEST(GlbGeometry, EveryLibraryMeshFacesOutward) {
     }
 }
 
-// A triangle that runs clockwise seen from +z, with normals +z that say
-// otherwise: its front faces -z as the reader draws it, whichever statement
-// writes it.
+// The clockwise triangle's front faces -z as the reader draws it,
+// whichever statement writes it.
 TEST(GlbGeometry, ACallersClockwiseTriangleStaysClockwise) {
-    const std::vector<Vec4> corners = {{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}};
-    const std::vector<Vec4> normals(3, Vec4{0, 0, 1, 0});
-    scenelib::Mesh mesh;
-    mesh.positions = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
-    mesh.normals.assign(3, {0, 0, 1});
-    mesh.triangles = {{0, 1, 2}};
-    const struct {
-        const char* what;
-        Scene write;
-    } cases[] = {
-        {"patch", [&](SceneWriter& w) { w.patch(corners, normals); }},
-        {"polygon", [&](SceneWriter& w) { w.polygon(corners); }},
-        {"mesh", [&](SceneWriter& w) { w.mesh(mesh); }},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : scenetest::clockwise_triangle_calls()) {
         SCOPED_TRACE(c.what);
         const auto fronts = glb_fronts(glb([&c](SceneWriter& w) {
                                            camera_on_y(w);

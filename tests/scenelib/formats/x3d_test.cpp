@@ -615,25 +615,10 @@ TEST(X3d, EveryLibraryMeshFacesOutward) {
     }
 }
 
-// A triangle that runs clockwise seen from +z, with normals +z that say
-// otherwise: its front faces -z as the reader draws it, whichever statement
-// writes it.
+// The clockwise triangle's front faces -z as the reader draws it,
+// whichever statement writes it.
 TEST(X3d, ACallersClockwiseTriangleStaysClockwise) {
-    const std::vector<Vec4> corners = {{0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}};
-    const std::vector<Vec4> normals(3, Vec4{0, 0, 1, 0});
-    scenelib::Mesh mesh;
-    mesh.positions = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
-    mesh.normals.assign(3, {0, 0, 1});
-    mesh.triangles = {{0, 1, 2}};
-    const struct {
-        const char* what;
-        scenetest::Scene write;
-    } cases[] = {
-        {"patch", [&](scenelib::SceneWriter& w) { w.patch(corners, normals); }},
-        {"polygon", [&](scenelib::SceneWriter& w) { w.polygon(corners); }},
-        {"mesh", [&](scenelib::SceneWriter& w) { w.mesh(mesh); }},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : scenetest::clockwise_triangle_calls()) {
         SCOPED_TRACE(c.what);
         const auto fronts = x3d_fronts(scenetest::written(SceneFormat::x3d, c.write));
         ASSERT_EQ(fronts.size(), 1u);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scenelib/internal/shapes.h"
 #include "support/mesh_text.h"
 #include "support/scene_capture.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "scenelib/scene_writer.h"
+#include "scenelib/types.h"
 
 namespace scenelib {
 

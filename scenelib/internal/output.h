@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "scenelib/scenelib.h"
+#include "scenelib/types.h"
 
 namespace scenelib {
 
@@ -33,13 +33,6 @@ struct OutputContext {
     std::FILE* companion = nullptr;
     const char* companion_name = nullptr;
 };
-
-// The context of the module-wide functions.
-extern OutputContext output_context;
-
-// The stream the module-wide functions print on: the selected one, or
-// standard output.
-std::FILE* output_stream();
 
 // One argument of a fragment.
 class FragmentArg {

@@ -1,15 +1,20 @@
-// The module-wide functions: a thin layer over one writer on the
-// module-wide context.
+// The module-wide functions: a thin layer over one dispatcher on the
+// module-wide context, which is kept here with them.
+#include "scenelib/module_wide.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "scenelib/writer.h"
+#include "scenelib/internal/module_wide_state.h"
+#include "scenelib/internal/writer.h"
 
 namespace scenelib {
 
 OutputContext output_context = {
     nullptr, nullptr, 0, static_cast<std::int16_t>(SceneFormat::povray1), 4, 4,
 };
+
+std::FILE* output_stream() { return Output(output_context).stream(); }
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "scenelib/formats/format.h"
-#include "scenelib/shapes.h"
+#include "scenelib/internal/shapes.h"
 
 namespace scenelib {
 

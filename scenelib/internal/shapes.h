@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "scenelib/mesh.h"
+#include "scenelib/types.h"
 
 namespace scenelib {
 
@@ -63,5 +63,23 @@ private:
     // Open addressing over the corners' indices plus one (0 is empty).
     std::vector<std::uint32_t> slots_;
 };
+
+// Position and unit normal at tube angle a and sweep angle b of the torus
+// in its own frame, carried into the scene by frame.
+void torus_point(const Mat4* frame, double a, double b, double major_radius, double minor_radius,
+                 Vec4* position, Vec4* normal);
+
+// The superquadric.
+// sign(b) * |b|^e, with 0 for a zero base (also for e = 0) and a magnitude
+// of 1 for e = 0.
+double signed_power(double base, double exponent);
+// The surface point at longitude u and latitude v (radians); x, y, z of
+// result are written, w is untouched.
+void superquadric_point(double radius_x, double radius_y, double radius_z, double lat_exponent,
+                        double lon_exponent, double u, double v, Vec4* result);
+// The unit surface normal at (u, v); near the longitudes 0, pi/2, pi and
+// 3pi/2 an exponent below 2 falls back to the sphere's direction.
+void superquadric_normal(double radius_x, double radius_y, double radius_z, double lat_exponent,
+                         double lon_exponent, double u, double v, Vec4* result);
 
 }  // namespace scenelib
