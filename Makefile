@@ -45,8 +45,8 @@ CORE_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libgmock-dev nlohmann-json3-dev 
 # mypy: the type checker the tests hold the Python module's stubs against.
 OUTSIDE_LABELS = ^(readers|locale|typecheck)$$
 # f3d and xvfb: F3D, the gallery's glb reader, in a virtual display; the
-# DejaVu font for the gallery's contact sheet.
-TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils chromium mypy f3d xvfb fonts-dejavu-core $(NPM_PACKAGE)
+# DejaVu font for the gallery's contact sheet; admesh, the STL checker.
+TEST_PACKAGES  = $(CORE_PACKAGES) locales povray tachyon assimp-utils admesh chromium mypy f3d xvfb fonts-dejavu-core $(NPM_PACKAGE)
 FORMAT_PACKAGES = clang-format git
 BENCH_PACKAGES = $(BUILD_PACKAGES) libbenchmark-dev libtinygltf-dev libassimp-dev povray $(PYTHON_PACKAGES)
 FUZZ_PACKAGES  = $(BUILD_PACKAGES) clang libclang-rt-14-dev

@@ -306,7 +306,17 @@ private:
     std::string trace_;
 };
 
-bool is_text_format(SceneFormat f) { return std::strcmp(scenelib::format_name(f), "glb") != 0; }
+// The mesh files keep their scene until its end, as glb does, and write a
+// file there whose bytes are theirs to check (their own tests read them).
+bool keeps_own_file(SceneFormat f) {
+    for (const char* name : {"obj", "ply", "stl", "3mf"})
+        if (std::strcmp(scenelib::format_name(f), name) == 0) return true;
+    return false;
+}
+
+bool is_text_format(SceneFormat f) {
+    return std::strcmp(scenelib::format_name(f), "glb") != 0 && !keeps_own_file(f);
+}
 
 // The text of a call, shortened for a message.
 std::string excerpt(std::string_view text) {
@@ -641,6 +651,10 @@ private:
                 }
                 glb_open_ = glb_maybe_ = false;
             }
+            // A mesh file's scene ends here with its file.
+            if (std::strcmp(what, "set_format") == 0 && w().format() != format &&
+                keeps_own_file(format))
+                rest = {};
             if (!rest.empty())
                 finding(std::string(what) + " wrote " + std::to_string(rest.size()) +
                         " bytes: " + excerpt(rest));
@@ -667,6 +681,12 @@ private:
                 text.remove_prefix(length);
             }
             if (may) glb_open_ = glb_maybe_ = false;
+        }
+        if (keeps_own_file(format)) {
+            if (!finish && !text.empty())
+                finding(std::string(what) + " in " + scenelib::format_name(format) + " wrote " +
+                        std::to_string(text.size()) + " bytes before the scene's end");
+            return;
         }
         if (!is_text_format(format)) {
             if (!text.empty())

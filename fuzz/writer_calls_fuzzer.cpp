@@ -413,11 +413,14 @@ void run(const std::uint8_t* data, std::size_t size) {
             const std::uint8_t b = in.byte();
             const int pick = b & 0x0F;
             std::int16_t code = pick < 15 ? format_codes[pick] : in.short_value();
-            // A binary format (glb) refuses what it cannot store, which ends
-            // a run of the module-wide functions; this target does not model
-            // those ends, and scene_writer_fuzzer drives glb through the
+            // A binary format (glb, the mesh files) or OBJ, which keeps its
+            // scene as they do, refuses what it cannot store, which ends a
+            // run of the module-wide functions; this target does not model
+            // those ends, and scene_writer_fuzzer drives them through the
             // writer object.  Such a pick writes nothing instead.
-            if (!scenelib::format_writes_text(static_cast<SceneFormat>(code)))
+            const char* name = scenelib::format_name(static_cast<SceneFormat>(code));
+            if (!scenelib::format_writes_text(static_cast<SceneFormat>(code)) ||
+                (name != nullptr && std::strcmp(name, "obj") == 0))
                 code = static_cast<std::int16_t>(SceneFormat::none);
             if (b & 0x10)
                 scenelib::set_output_format(static_cast<SceneFormat>(code));

@@ -199,6 +199,13 @@ void Output::put(const char* bytes, std::size_t length) {
         write_error_ = errno != 0 ? errno : EIO;
 }
 
+void Output::write_companion(const char* text, std::size_t length) {
+    if (context_.companion == nullptr || length == 0) return;
+    errno = 0;
+    if (std::fwrite(text, 1, length, context_.companion) != length && write_error_ == 0)
+        write_error_ = errno != 0 ? errno : EIO;
+}
+
 void Output::append_fragment(const char* format, const FragmentArg* args, std::size_t count) {
     if (recorder_ != nullptr) recorder_->fragment(format, args, count);
     OutputSink sink(*this);

@@ -100,6 +100,30 @@ struct SceneWriter::State {
     }
     ~State() { abandon(); }
 
+    // The second stream of a format whose scene is two files, and the name
+    // the first refers to it by.
+    void set_companion(std::FILE* stream, std::string name) {
+        companion_name = std::move(name);
+        context.companion = stream;
+        context.companion_name = companion_name.c_str();
+    }
+    // A path writer's file for the materials, made as the scene's is.
+    void open_companion(const std::filesystem::path& target) {
+        OpenedFile opened = open_for(target);
+        companion_owned = opened.stream;
+        companion_file = std::move(opened.file);
+        set_companion(opened.stream, target.filename().string());
+    }
+    // A path writer's file closed and put in place.
+    void put_in_place(std::FILE*& stream, AtomicFile& atomic) {
+        if (stream == nullptr) return;
+        std::FILE* closing = stream;
+        stream = nullptr;
+        errno = 0;
+        if (std::fclose(closing) != 0) fail_write(errno != 0 ? errno : EIO);
+        if (const int error = atomic.commit()) fail_write(error);
+    }
+
     // What a failed write is called in its message.
     std::string target() const { return path.empty() ? "the scene" : path.string(); }
     // The first failure of the stream, once it is known; thrown again by
@@ -116,6 +140,10 @@ struct SceneWriter::State {
         if (owned != nullptr) std::fclose(owned);
         owned = nullptr;
         if (file) file->discard();
+        if (companion_owned != nullptr) std::fclose(companion_owned);
+        companion_owned = nullptr;
+        if (companion_file) companion_file->discard();
+        context.companion = nullptr;
     }
 
     OutputContext context;
@@ -126,6 +154,10 @@ struct SceneWriter::State {
     std::FILE* owned = nullptr;  // a path writer's file
     std::unique_ptr<AtomicFile> file;
     std::filesystem::path path;
+    // The second stream (OBJ's materials) and, for a path writer, its file.
+    std::string companion_name;
+    std::FILE* companion_owned = nullptr;
+    std::unique_ptr<AtomicFile> companion_file;
     // How many exceptions were in flight when the writer was made: more at
     // its destruction means one is unwinding past it.
     int uncaught = std::uncaught_exceptions();
@@ -134,9 +166,26 @@ struct SceneWriter::State {
 SceneWriter::SceneWriter(std::FILE* stream, SceneFormat format)
     : state_(std::make_unique<State>(stream, known_code("SceneWriter", format))) {}
 
+SceneWriter::SceneWriter(std::FILE* stream, SceneFormat format, std::FILE* materials,
+                         const std::string& materials_name)
+    : SceneWriter(stream, format) {
+    for (const char c : materials_name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            throw SceneError("SceneWriter: the materials' name \"" + materials_name +
+                             "\" has a control character, which mtllib cannot carry");
+    }
+    state_->set_companion(materials, materials_name);
+}
+
 SceneWriter::SceneWriter(const std::filesystem::path& path, SceneFormat format) {
     const std::int16_t code = known_code("SceneWriter", format);
     state_ = std::make_unique<State>(open_for(path), path, code);
+    // OBJ's materials beside a regular file (not beside a device or a pipe).
+    if (format == SceneFormat::obj && !state_->file->temporary().empty()) {
+        std::filesystem::path materials = path;
+        materials.replace_extension(".mtl");
+        state_->open_companion(materials);
+    }
 }
 
 SceneWriter::~SceneWriter() {
@@ -362,13 +411,17 @@ void SceneWriter::finish() {
     std::FILE* stream = state.writer.out().stream();
     errno = 0;
     if (std::fflush(stream) != 0 || std::ferror(stream)) state.fail_write(errno != 0 ? errno : EIO);
-    if (state.owned != nullptr) {
-        std::FILE* owned = state.owned;
-        state.owned = nullptr;
+    if (std::FILE* companion = state.context.companion) {
         errno = 0;
-        if (std::fclose(owned) != 0) state.fail_write(errno != 0 ? errno : EIO);
-        if (const int error = state.file->commit()) state.fail_write(error);
+        if (std::fflush(companion) != 0 || std::ferror(companion))
+            state.fail_write(errno != 0 ? errno : EIO);
     }
+    // The materials first: the scene that names them is put in place last.
+    if (state.companion_owned != nullptr) {
+        state.context.companion = nullptr;
+        state.put_in_place(state.companion_owned, *state.companion_file);
+    }
+    if (state.owned != nullptr) state.put_in_place(state.owned, *state.file);
     state.finished = true;
 }
 

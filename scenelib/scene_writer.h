@@ -107,6 +107,16 @@ public:
     // know.  Initially no surface name and a mesh resolution of 4 by 4;
     // the surface counter starts at 0 (txt000) for each writer.
     SceneWriter(std::FILE* stream, SceneFormat format);
+    // The same, with a second stream for the scene's materials where the
+    // format keeps them in a file of their own: OBJ writes its MTL text on
+    // materials (not owned, never closed; flushed by finish()) and, where
+    // materials_name is not empty, refers to it with "mtllib
+    // materials_name" (a name relative to the OBJ file, without control
+    // characters such as a line break: one with them throws a SceneError).  The other formats
+    // write nothing on it.  Without it an OBJ scene has only the usemtl
+    // names of its surfaces.
+    SceneWriter(std::FILE* stream, SceneFormat format, std::FILE* materials,
+                const std::string& materials_name);
     // A scene written to a file: into a temporary file beside path, which
     // finish() (or the destructor) renames over path, so that a scene that
     // fails half-way (a write error, an exception unwinding past the
@@ -115,7 +125,11 @@ public:
     // regular file (a device such as /dev/stdout, a pipe) is written
     // directly and never replaced.  Throws a SceneError with the system's
     // reason when the file cannot be made, naming the folder where the
-    // temporary file could not be.
+    // temporary file could not be.  For OBJ (the format given here) the
+    // materials go to NAME.mtl beside NAME.obj (path with its extension
+    // replaced), made and put in place by the same rules, which the OBJ
+    // file names with mtllib; a path that is not a regular file gets no
+    // MTL file, and only the usemtl names.
     SceneWriter(const std::filesystem::path& path, SceneFormat format);
     // Finishes the scene as finish() does, unless it is finished, finish()
     // or a write has already failed, or an exception is unwinding the stack

@@ -67,6 +67,26 @@ enum class SceneFormat : std::int16_t {
     // of one surface, is one glTF mesh.  A number that is not finite as a
     // float, or a file past 2^32 - 1 bytes, throws.  docs/glb.md has it all.
     glb = 10,
+    // The mesh files, each kept whole and written at the scene's end
+    // (finish(), write_end()): every primitive as its triangles (the curved
+    // ones at the mesh resolution, polygons fanned, boxes as their faces),
+    // each primitive call one object, counterclockwise seen from outside.
+    // They have no camera, lights or background (those calls write
+    // nothing, but the last viewpoint's up sets the file's up); the scene
+    // is mirrored (z -> -z) into their right-handed frame and turned so
+    // that its up is the format's.  docs/mesh-formats.md has it all.
+    // Wavefront OBJ (.obj), +Y up: v, vn and f v//vn lines, one o a
+    // primitive, usemtl the surface's name; the materials (MTL) go to a
+    // second stream or file where the writer has one.
+    obj = 11,
+    // PLY (.ply), binary little-endian, the caller's up: float positions
+    // and normals, the surface's colour as bytes, faces of 32-bit indices.
+    ply = 12,
+    // Binary STL (.stl), +Z up: face normals and corners, no colour.
+    stl = 13,
+    // 3MF (.3mf), +Z up, millimetres: a ZIP of stored entries holding the
+    // model, one object a primitive, a base material a surface.
+    threemf = 14,
 };
 
 // A white point light: position in x, y, z, intensity in the fourth place

@@ -27,6 +27,11 @@ struct OutputContext {
     // Where the last viewpoint looked (the origin before one): pbrt's
     // lights are scaled for their distance to it.
     Vec4 look_at{0.0, 0.0, 0.0, 1.0};
+    // A second stream, for a format whose scene is two files (OBJ's
+    // materials), and the name the first file refers to it by ("" for
+    // none); null where the writer has none.
+    std::FILE* companion = nullptr;
+    const char* companion_name = nullptr;
 };
 
 // One argument of a fragment.
@@ -118,6 +123,9 @@ public:
     const char* surface_name() const { return context_.surface_name; }
     // Where the last viewpoint looked.
     const Vec4& look_at() const { return context_.look_at; }
+    // The second stream and its name, or null.
+    std::FILE* companion() const { return context_.companion; }
+    const char* companion_name() const { return context_.companion_name; }
     // Null, or what is told of each fragment from now on.
     void set_recorder(FragmentRecorder* recorder) { recorder_ = recorder; }
 
@@ -160,6 +168,10 @@ public:
     // Appends text as it is, through the buffer; a piece of the buffer's
     // size or more goes to the stream at once, after the text kept so far.
     void append(const char* text, std::size_t length);
+    // Writes text on the second stream at once (it is not the call's text,
+    // which goes out when the call ends); a write that does not all
+    // arrive leaves its errno in write_error().
+    void write_companion(const char* text, std::size_t length);
 
     // The call cannot go on: throws a Failure whose message the
     // module-wide functions print on the scene's stream and, when that is

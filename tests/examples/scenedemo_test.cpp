@@ -95,8 +95,13 @@ TEST(Scenedemo, EveryTextFormatWritesTheShowcaseAndEndsCleanly) {
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.err, "");
             // glb is bytes: its file opens with the container's magic.
+            // The other binary formats at least write something.
+            scenelib::SceneFormat code;
+            ASSERT_TRUE(scenelib::format_from_name(format.c_str(), &code));
             if (format == "glb")
                 EXPECT_EQ(run.out.substr(0, 4), "glTF");
+            else if (!scenelib::format_writes_text(code))
+                EXPECT_FALSE(run.out.empty());
             else
                 EXPECT_TRUE(!run.out.empty() && run.out.back() == '\n');
         }

@@ -22,11 +22,15 @@ def test_formats_follow_the_codes_and_describe_their_files():
         "pbrt": (".pbrt", False, False, False),
         "x3d": (".x3dv", True, False, False),
         "glb": (".glb", True, False, True),
+        "obj": (".obj", True, False, False),
+        "ply": (".ply", True, False, True),
+        "stl": (".stl", True, False, True),
+        "3mf": (".3mf", True, False, True),
     }
 
 
 def test_a_description_is_read_only():
-    glb = scenelib.formats()[-1]
+    glb = scenelib.formats()[scenelib.SceneFormat.glb]
     assert repr(glb) == "<scenelib.FormatInfo glb>"
     with pytest.raises(AttributeError):
         glb.extension = ".gltf"

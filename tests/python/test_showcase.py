@@ -19,7 +19,7 @@ def test_scenedemo_text(scenedemo, format_name, scene):
     writer.close()
     expected = subprocess.run([scenedemo, *options, format_name], capture_output=True,
                               check=True).stdout
-    if format_name == "glb":  # bytes, not text
+    if scenelib.formats()[getattr(scenelib.SceneFormat, format_name)].binary:
         assert writer.data() == expected
     else:
         assert_same_text(writer.text(), expected.decode())

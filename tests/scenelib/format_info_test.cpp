@@ -38,6 +38,10 @@ const Facts expected[] = {
     // Right-handed, the caller's coordinates mirrored into the file's frame.
     {SceneFormat::x3d, "x3d", ".x3dv", true, false, false},
     {SceneFormat::glb, "glb", ".glb", true, false, true},
+    {SceneFormat::obj, "obj", ".obj", true, false, false},
+    {SceneFormat::ply, "ply", ".ply", true, false, true},
+    {SceneFormat::stl, "stl", ".stl", true, false, true},
+    {SceneFormat::threemf, "3mf", ".3mf", true, false, true},
 };
 
 void expect_facts(const FormatInfo& info, const Facts& facts) {

@@ -1,6 +1,7 @@
 # cmake -P script: the library's headers include only what lies below them.
 # Each header belongs to a layer, numbered from the bottom; an include may
-# point to a lower layer, or to the same layer in the same folder.  A
+# point to a lower layer, or to the same layer in the same folder or the
+# folder above it (a format's shared helper to format.h).  A
 # format's source file includes nothing above the formats.
 #
 #   SOURCE_DIR  the top of the tree
@@ -39,7 +40,8 @@ function(check_includes file layer)
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
     layer_of(${included} below)
     get_filename_component(included_folder ${included} DIRECTORY)
-    if(below GREATER layer OR (below EQUAL layer AND NOT included_folder STREQUAL folder))
+    if(below GREATER layer OR (below EQUAL layer AND NOT included_folder STREQUAL folder AND
+                               NOT folder MATCHES "^${included_folder}/"))
       set(faults "${faults}\n  ${file} (layer ${layer}) includes ${included} (layer ${below})")
     endif()
   endforeach()

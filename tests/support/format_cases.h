@@ -178,11 +178,16 @@ inline const std::vector<const Statement*>& every_format_writes() {
 }  // namespace statements
 
 // Each row's two texts, and a row for each statement every format writes.
-inline void expect_format_cases(SceneFormat format, const std::vector<FormatCase>& cases) {
+// A binary format's bytes are compared as decode makes them readable (a
+// line of text for each field), and its rows hold that text.
+inline void expect_format_cases(
+    SceneFormat format, const std::vector<FormatCase>& cases,
+    const std::function<std::string(const std::string&)>& decode = nullptr) {
+    const auto read = [&](const std::string& bytes) { return decode ? decode(bytes) : bytes; };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.statement.what);
-        EXPECT_EQ(writer_text(format, c.statement.write), c.plain);
-        EXPECT_EQ(writer_text(format, c.statement.write, c.statement.surface_name), c.named)
+        EXPECT_EQ(read(writer_text(format, c.statement.write)), c.plain);
+        EXPECT_EQ(read(writer_text(format, c.statement.write, c.statement.surface_name)), c.named)
             << "with the surface name \"" << c.statement.surface_name << "\"";
     }
     for (const Statement* s : statements::every_format_writes()) {
