@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <string>
+#include <vector>
 
 #include "scenelib/scenelib.h"
 
@@ -26,6 +27,19 @@ void bind_formats(py::module_& module) {
                       "same scene (the caller's coordinates go unchanged into a right-handed\n"
                       "frame).")
         .def_readonly("binary", &FormatInfo::binary, "Whether the scene is bytes, not text.")
+        .def_property_readonly(
+            "leaves_out",
+            [](const FormatInfo& f) {
+                std::vector<std::string> names;
+                for (std::string rest = f.leaves_out; !rest.empty();) {
+                    const std::size_t comma = rest.find(", ");
+                    names.push_back(rest.substr(0, comma));
+                    rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
+                }
+                return names;
+            },
+            "The SceneWriter calls of which the format states nothing ('viewpoint',\n"
+            "'light', 'background', 'surface'), in that order; [] where it states every one.")
         .def("__repr__", [](const FormatInfo& f) {
             return std::string("<scenelib.FormatInfo ") + f.name + ">";
         });

@@ -43,7 +43,8 @@ FormatInfo info_of(const Format& format) {
                       d.file.extension,
                       right_handed,
                       frame == Handedness::right,
-                      d.file.encoding == Encoding::binary};
+                      d.file.encoding == Encoding::binary,
+                      d.leaves_out};
 }
 
 }  // namespace

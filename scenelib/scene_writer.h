@@ -73,6 +73,11 @@ struct FormatInfo {
     bool mirrored;
     // The scene is bytes rather than text.
     bool binary;
+    // The scene-level calls of which the format states nothing, by name,
+    // separated by ", ": "viewpoint, light, background" in the mesh
+    // formats, which have no camera (the viewpoint's up only turns their
+    // frame); "" where it states every one.
+    const char* leaves_out;
 };
 // The description of a code, or nothing for a code the library does not
 // know.

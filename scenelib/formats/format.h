@@ -139,6 +139,9 @@ struct FormatDescription {
     FileKind file;
     unsigned natively;
     const char* patch_count_failure;
+    // The scene-level calls whose statement writes nothing in this format,
+    // as their names separated by ", " ("" where it states every one).
+    const char* leaves_out = "";
 };
 
 // The statements of one scene in one format, called in the order of the

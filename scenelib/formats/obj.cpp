@@ -50,11 +50,8 @@ void material_text(std::string& text, const MeshMaterial& m) {
 class Obj final : public MeshScene {
 public:
     static constexpr FormatDescription description{
-        SceneFormat::obj,
-        "obj",
-        {".obj", Handedness::right_converted, Encoding::text},
-        natively,
-        nullptr};
+        SceneFormat::obj, "obj",   {".obj", Handedness::right_converted, Encoding::text},
+        natively,         nullptr, "viewpoint, light, background"};
 
     Obj() : MeshScene("obj", 1, true) {}
 

@@ -19,11 +19,8 @@ constexpr std::size_t face_bytes = 13;
 class Ply final : public MeshScene {
 public:
     static constexpr FormatDescription description{
-        SceneFormat::ply,
-        "ply",
-        {".ply", Handedness::right_converted, Encoding::binary},
-        natively,
-        nullptr};
+        SceneFormat::ply, "ply",   {".ply", Handedness::right_converted, Encoding::binary},
+        natively,         nullptr, "viewpoint, light, background"};
 
     Ply() : MeshScene("ply", 0, true) {}
 

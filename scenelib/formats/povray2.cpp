@@ -13,7 +13,8 @@ public:
         "povray2",
         {".pov", Handedness::left, Encoding::text},
         native::patch | native::box | native::cone | native::sphere | native::named_surfaces,
-        "Smooth triangles must have 3 vertices\n"};
+        "Smooth triangles must have 3 vertices\n",
+        "background"};
     PovRay2() : PovRay(povray2) {}
 };
 

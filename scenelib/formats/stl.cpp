@@ -22,11 +22,8 @@ static_assert(sizeof header_text <= 80, "the header is 80 bytes");
 class Stl final : public MeshScene {
 public:
     static constexpr FormatDescription description{
-        SceneFormat::stl,
-        "stl",
-        {".stl", Handedness::right_converted, Encoding::binary},
-        natively,
-        nullptr};
+        SceneFormat::stl, "stl",   {".stl", Handedness::right_converted, Encoding::binary},
+        natively,         nullptr, "viewpoint, light, background, surface"};
 
     Stl() : MeshScene("stl", 2, false) {}
 

@@ -115,7 +115,8 @@ public:
         "3mf",
         {".3mf", Handedness::right_converted, Encoding::binary},
         natively,
-        nullptr};
+        nullptr,
+        "viewpoint, light, background"};
 
     ThreeMf() : MeshScene("3mf", 2, false) {}
 

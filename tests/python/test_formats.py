@@ -29,6 +29,19 @@ def test_formats_follow_the_codes_and_describe_their_files():
     }
 
 
+def test_a_description_names_the_calls_its_format_states_nothing_of():
+    left_out = {f.name: f.leaves_out for f in scenelib.formats() if f.leaves_out}
+    mesh_file = ["viewpoint", "light", "background"]
+    assert left_out == {
+        "povray1": ["background"],
+        "povray2": ["background"],
+        "obj": mesh_file,
+        "ply": mesh_file,
+        "stl": mesh_file + ["surface"],
+        "3mf": mesh_file,
+    }
+
+
 def test_a_description_is_read_only():
     glb = scenelib.formats()[scenelib.SceneFormat.glb]
     assert repr(glb) == "<scenelib.FormatInfo glb>"

@@ -256,7 +256,10 @@ def make_gallery(source, out_dir, size=DEFAULT_SIZE, cores=None, only=None, prog
         wanted = parse_only(only)
         rows = [(f, k) for f, k in ROW_ORDER if f in formats and wanted(f, k)]
         known = {f for f, _ in ROW_ORDER}
-        gallery.unread_formats = [f for f in formats if f != "none" and f not in known]
+        # A format without a camera (the mesh formats) has no picture of the
+        # scene to compare.
+        gallery.unread_formats = [f for f in formats if f != "none" and f not in known
+                                  and "viewpoint" not in descriptions[f].leaves_out]
 
         readers = {r.key: r for r in READERS}
         located = {}
