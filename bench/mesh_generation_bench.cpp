@@ -12,8 +12,8 @@
 #include <string>
 
 #include "bench/summary.h"
-#include "scenelib/scenelib.h"
 #include "scenelib/internal/shapes.h"
+#include "scenelib/scenelib.h"
 
 namespace {
 

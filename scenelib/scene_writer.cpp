@@ -379,15 +379,17 @@ void SceneWriter::torus(const Vec4& center, const Vec4& normal, double major_rad
                         double minor_radius, bool approximate) {
     check_torus("torus", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
-    run("torus",
-        [&](SceneDispatcher& w) { w.torus(center, axis, major_radius, minor_radius, approximate); });
+    run("torus", [&](SceneDispatcher& w) {
+        w.torus(center, axis, major_radius, minor_radius, approximate);
+    });
 }
 
 void SceneWriter::torus_mesh(const Vec4& center, const Vec4& normal, double major_radius,
                              double minor_radius) {
     check_torus("torus_mesh", center, normal, major_radius, minor_radius);
     Vec4 axis = normal;
-    run("torus_mesh", [&](SceneDispatcher& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
+    run("torus_mesh",
+        [&](SceneDispatcher& w) { w.torus_mesh(center, axis, major_radius, minor_radius); });
 }
 
 void SceneWriter::superquadric(const Vec4& center, double radius_x, double radius_y,
