@@ -1,41 +1,47 @@
-// The library's own meshes, triangle by triangle: the replays in replay.h
-// format these very doubles, so a baseline and the library write the same
-// numbers.
+// The library's own text triangles, triangle by triangle, from the shapes'
+// generators: the replays in replay.h format these very doubles, so a
+// baseline and the library write the same numbers.  (A shape's Mesh is
+// not the text: it shares the seams and poles and leaves out triangles of
+// no area.)
 #include "bench/meshes.h"
+
+#include "scenelib/shapes.h"
 
 namespace bench {
 
 namespace {
 
-void hand_out(const scenelib::Mesh& mesh, const TriangleSink& sink) {
-    const auto corner = [](const std::array<double, 3>& v) { return Vec4{v[0], v[1], v[2], 1.0}; };
-    for (const auto& t : mesh.triangles) {
-        const Vec4 vertices[3] = {corner(mesh.positions[t[0]]), corner(mesh.positions[t[1]]),
-                                  corner(mesh.positions[t[2]])};
-        const Vec4 normals[3] = {corner(mesh.normals[t[0]]), corner(mesh.normals[t[1]]),
-                                 corner(mesh.normals[t[2]])};
-        sink(vertices, normals);
+class HandOut final : public scenelib::TriangleSink {
+public:
+    explicit HandOut(const bench::TriangleSink& sink) : sink_(sink) {}
+    void triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3]) override {
+        sink_(positions, normals);
     }
-}
+
+private:
+    const bench::TriangleSink& sink_;
+};
 
 }  // namespace
 
 void superquadric_triangles(const Vec4& centre, double radius_x, double radius_y, double radius_z,
                             double lat_exponent, double lon_exponent, int mesh_u, int mesh_v,
                             const TriangleSink& sink) {
-    hand_out(scenelib::superquadric_mesh(centre, radius_x, radius_y, radius_z, lat_exponent,
-                                         lon_exponent, mesh_u, mesh_v),
-             sink);
+    HandOut out(sink);
+    scenelib::superquadric_triangles(centre, radius_x, radius_y, radius_z, lat_exponent,
+                                     lon_exponent, mesh_u, mesh_v, out);
 }
 
 void sphere_triangles(const Vec4& sphere, int mesh_u, int mesh_v, const TriangleSink& sink) {
-    hand_out(scenelib::sphere_mesh(sphere, mesh_u, mesh_v), sink);
+    HandOut out(sink);
+    scenelib::sphere_triangles(sphere, mesh_u, mesh_v, out);
 }
 
 void torus_triangles(const Vec4& center, Vec4 normal, double major_radius, double minor_radius,
                      int mesh_u, int mesh_v, const TriangleSink& sink) {
-    hand_out(scenelib::torus_mesh(center, normal, major_radius, minor_radius, mesh_u, mesh_v),
-             sink);
+    HandOut out(sink);
+    vecmath::vec_normalize(&normal);
+    scenelib::torus_triangles(center, normal, major_radius, minor_radius, mesh_u, mesh_v, out);
 }
 
 }  // namespace bench

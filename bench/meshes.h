@@ -1,5 +1,5 @@
 // The triangles that the library's meshes hand to write_patch, from the
-// library's own Mesh of each shape.  The replays in replay.h format these
+// shapes' own generators.  The replays in replay.h format these
 // very doubles, so a baseline and the library write the same numbers;
 // writers_bench checks that the texts agree byte for byte before it times
 // anything.

@@ -24,14 +24,17 @@ static_assert(sizeof(std::array<double, 3>) == 3 * sizeof(double), "rows of thre
 static_assert(sizeof(std::array<std::uint32_t, 3>) == 3 * sizeof(std::uint32_t),
               "rows of three indices");
 
-// An (n, 3) view of rows, writable, owned by owner.
+// An (n, 3) view of rows, read-only (the mesh was checked as it was made),
+// owned by owner.
 template <class T>
 py::array rows_view(std::vector<std::array<T, 3>>& rows, const py::object& owner) {
     static T none[3] = {};
     T* data = rows.empty() ? none : rows.front().data();
     const auto n = static_cast<py::ssize_t>(rows.size());
     const auto size = static_cast<py::ssize_t>(sizeof(T));
-    return py::array_t<T>({n, py::ssize_t{3}}, {3 * size, size}, data, owner);
+    py::array view = py::array_t<T>({n, py::ssize_t{3}}, {3 * size, size}, data, owner);
+    view.attr("setflags")(py::arg("write") = false);
+    return view;
 }
 
 template <std::size_t N>
@@ -119,12 +122,21 @@ std::vector<std::array<std::uint32_t, 3>> index_rows(const py::handle& value) {
 const char* const mesh_doc = R"(A triangle mesh: corners (a position with its unit normal) and
 triangles over them, counterclockwise seen from outside.
 
+Mesh(positions, normals, triangles) makes one from array-likes of shapes
+(n, 3), (n, 3) and (m, 3), checked as SceneWriter.mesh checks them (a
+ValueError says what is wrong); the shapes' mesh functions make the rest.
+
 positions: numpy float64 array of shape (n, 3), one row per corner.
 normals:   numpy float64 array of shape (n, 3), unit, one row per corner.
 triangles: numpy uint32 array of shape (m, 3), corner indices.
+vertex_count, triangle_count: n and m.
+is_closed: whether the triangles close round a volume, corners at one
+           position taken as one.
+area:      the sum of the triangles' areas.
+volume:    the volume a closed mesh encloses (ValueError for an open one).
 
-The arrays are views of the mesh itself, not copies; a SceneWriter's mesh()
-writes it in any format.
+The arrays are read-only views of the mesh itself, not copies; a
+SceneWriter's mesh() writes it in any format.
 )";
 
 }  // namespace
@@ -148,6 +160,29 @@ scenelib::Mesh mesh_argument(const py::handle& mesh_or_positions, const py::hand
 void bind_meshes(py::module_& m) {
     using py::arg;
     py::class_<PyMesh>(m, "Mesh", mesh_doc)
+        .def(py::init([](const py::handle& positions, const py::handle& normals,
+                         const py::handle& triangles) {
+                 PyMesh made{mesh_argument(positions, normals, triangles)};
+                 scenelib::check_mesh(made.mesh);
+                 return made;
+             }),
+             arg("positions"), arg("normals"), arg("triangles"))
+        .def_property_readonly(
+            "vertex_count", [](const PyMesh& self) { return self.mesh.positions.size(); },
+            "The number of corners.")
+        .def_property_readonly(
+            "triangle_count", [](const PyMesh& self) { return self.mesh.triangles.size(); },
+            "The number of triangles.")
+        .def_property_readonly(
+            "is_closed", [](const PyMesh& self) { return scenelib::is_closed(self.mesh); },
+            "Whether every edge, corners at one position taken as one, belongs to\n"
+            "exactly two triangles, once in each direction.")
+        .def_property_readonly(
+            "area", [](const PyMesh& self) { return scenelib::surface_area(self.mesh); },
+            "The sum of the triangles' areas.")
+        .def_property_readonly(
+            "volume", [](const PyMesh& self) { return scenelib::enclosed_volume(self.mesh); },
+            "The volume the mesh encloses; ValueError for a mesh that is not closed.")
         .def_property_readonly(
             "positions",
             [](py::object self) { return rows_view(self.cast<PyMesh&>().mesh.positions, self); },
@@ -208,7 +243,7 @@ void bind_meshes(py::module_& m) {
         arg("resolution") = four_by_four,
         "The torus mesh of SceneWriter.torus_mesh.\n\n"
         "center:       its centre (3 numbers).\n"
-        "normal:       the direction of its axis (3 numbers); zero raises SceneError.\n"
+        "normal:       the direction of its axis (3 numbers), not zero.\n"
         "major_radius: from the centre to the middle of the tube.\n"
         "minor_radius: the tube's radius.\n"
         "resolution:   (u, v), 2uv triangles.");

@@ -139,6 +139,10 @@ void check_cone(const char* call, const Vec4& base, const Vec4& apex) {
     if (base.w == 0.0 && apex.w == 0.0) check.fail("both radii are 0");
 }
 
+void check_sphere(const char* call, const Vec4& sphere) {
+    Checks(call).usable("center", sphere).positive("radius", sphere.w);
+}
+
 void check_torus(const char* call, const Vec4& center, const Vec4& normal, double major_radius,
                  double minor_radius) {
     const Checks check(call);
@@ -146,9 +150,9 @@ void check_torus(const char* call, const Vec4& center, const Vec4& normal, doubl
     check.positive("major_radius", major_radius).positive("minor_radius", minor_radius);
 }
 
-void check_superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
-                        double lat_exponent, double lon_exponent) {
-    const Checks check("superquadric");
+void check_superquadric(const char* call, const Vec4& center, double radius_x, double radius_y,
+                        double radius_z, double lat_exponent, double lon_exponent) {
+    const Checks check(call);
     check.usable("center", center).positive("radius_x", radius_x);
     check.positive("radius_y", radius_y).positive("radius_z", radius_z);
     check.not_negative("lat_exponent", lat_exponent).not_negative("lon_exponent", lon_exponent);

@@ -1,24 +1,18 @@
 // The generators of the cone, sphere and torus meshes and of the box's
 // faces, the Mesh builder, and the public mesh functions over them.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "scenelib/internal/checks.h"
 #include "scenelib/internal/shapes.h"
 #include "scenelib/mesh.h"
 
 namespace scenelib {
-
-// The cone, torus and superquadric loops walk their grids clockwise seen
-// from outside; each triangle is handed on as corners 0, 2, 1 (each with
-// its normal) so that it runs counterclockwise, as the sphere mesh does and
-// as NFF readers take for the front side.
-void outward(TriangleSink& sink, const Vec4 (&positions)[3], const Vec4 (&normals)[3]) {
-    const Vec4 outward_positions[3] = {positions[0], positions[2], positions[1]};
-    const Vec4 outward_normals[3] = {normals[0], normals[2], normals[1]};
-    sink.triangle(outward_positions, outward_normals);
-}
 
 namespace {
 
@@ -72,51 +66,273 @@ void fill_face(CubeFaceGrid& grid, int u, int v) {
 
 }  // namespace
 
-void cone_triangles(const Vec4& base, const Vec4& apex, int mesh_u, TriangleSink& sink) {
-    const Vec4 d = vec_difference(apex, base);
-    Vec4 axis = d;
-    vec_normalize(&axis);
-    // The radial direction is the cross product with z, or with x when the
-    // axis runs along z.  The test is on the unnormalised cross product, so
-    // a very short axis also takes the x form.
-    Vec4 radial{d.y, -d.x, 0.0, 0.0};
-    if (std::fabs(vec_normalize(&radial)) < 5e-6) {
-        radial = Vec4{0.0, d.z, -d.y, 0.0};
-        vec_normalize(&radial);
-    }
-    const Vec4 base_offset = vec_scaled(base.w, radial);
-    const Vec4 apex_offset = vec_scaled(apex.w, radial);
+namespace {
 
-    Vec4 b = vec_sum(base, base_offset);
-    Vec4 a = vec_sum(apex, apex_offset);
-    Vec4 n = radial;
-    const int steps = 2 * mesh_u;
-    sink.expect(static_cast<std::size_t>(steps) * 2, static_cast<std::size_t>(steps) * 4);
-    const double step = vecmath::two_pi / steps;
-    double theta = 0.0;
-    // Each step turns the edge about the axis and writes the quad between
-    // the old and the new edge as two triangles; the normals stay radial,
-    // not tilted toward the apex.
-    for (int i = 1; i <= steps; ++i) {
-        theta = theta + step;
-        Mat4 turn;
-        mat_rotation_axis(&turn, &axis, theta);
-        const Vec4 next_a = vec_sum(vec_transformed(apex_offset, turn), apex);
-        const Vec4 next_n = vec_transformed(radial, turn);
-        outward(sink, {b, a, next_a}, {n, n, next_n});
-        const Vec4 next_b = vec_sum(vec_transformed(base_offset, turn), base);
-        outward(sink, {b, next_a, next_b}, {n, next_n, next_n});
-        b = next_b;
-        a = next_a;
-        n = next_n;
+// The cone's edges from base to apex: edge k turned about the axis by the
+// k-th running sum of the step, the last (2 mesh_u) once round.  Each edge
+// has its base corner, its apex corner and the radial normal of both.
+class ConeGrid {
+public:
+    ConeGrid(const Vec4& base, const Vec4& apex, int mesh_u) : steps_(2 * mesh_u) {
+        const Vec4 d = vec_difference(apex, base);
+        Vec4 axis = d;
+        vec_normalize(&axis);
+        // The radial direction is the cross product with z, or with x when
+        // the axis runs along z.  The test is on the unnormalised cross
+        // product, so a very short axis also takes the x form.
+        Vec4 radial{d.y, -d.x, 0.0, 0.0};
+        if (std::fabs(vec_normalize(&radial)) < 5e-6) {
+            radial = Vec4{0.0, d.z, -d.y, 0.0};
+            vec_normalize(&radial);
+        }
+        const Vec4 base_offset = vec_scaled(base.w, radial);
+        const Vec4 apex_offset = vec_scaled(apex.w, radial);
+        edges_.reserve(static_cast<std::size_t>(steps_) + 1);
+        edges_.push_back({vec_sum(base, base_offset), vec_sum(apex, apex_offset), radial});
+        const double step = vecmath::two_pi / steps_;
+        double theta = 0.0;
+        for (int k = 1; k <= steps_; ++k) {
+            theta = theta + step;
+            Mat4 turn;
+            mat_rotation_axis(&turn, &axis, theta);
+            edges_.push_back({vec_sum(vec_transformed(base_offset, turn), base),
+                              vec_sum(vec_transformed(apex_offset, turn), apex),
+                              vec_transformed(radial, turn)});
+        }
     }
+
+    // Row 0 is the base's rim, row 1 the apex's.
+    const Vec4& position(int k, int row) const {
+        return row == 0 ? edges_[k].base : edges_[k].apex;
+    }
+    const Vec4& normal(int k, int /*row*/) const { return edges_[k].normal; }
+
+    // The quad between each edge and the next as two triangles,
+    // counterclockwise seen from outside; the normals stay radial, not
+    // tilted toward the apex.
+    template <class Emit>
+    void walk(Emit&& emit) const {
+        for (int k = 1; k <= steps_; ++k) {
+            emit(k - 1, 0, k, 1, k - 1, 1);
+            emit(k - 1, 0, k, 0, k, 1);
+        }
+    }
+
+    void triangles(TriangleSink& sink) const {
+        sink.expect(static_cast<std::size_t>(steps_) * 2, static_cast<std::size_t>(steps_) * 4);
+        emit_triangles(*this, sink);
+    }
+
+    // The last edge is the first again: the band closes on its seam.
+    Mesh mesh() const {
+        const auto steps = static_cast<std::size_t>(steps_);
+        GridMesh grid(steps * 2, steps * 2);
+        for (int row = 0; row < 2; ++row)
+            for (int k = 0; k < steps_; ++k) grid.corner(position(k, row), normal(k, row));
+        walk([&](int k0, int r0, int k1, int r1, int k2, int r2) {
+            const auto index = [&](int k, int row) {
+                return static_cast<std::uint32_t>((k == steps_ ? 0 : k) + row * steps_);
+            };
+            grid.triangle(index(k0, r0), index(k1, r1), index(k2, r2));
+        });
+        return grid.take();
+    }
+
+private:
+    struct Edge {
+        Vec4 base, apex, normal;
+    };
+    int steps_;
+    std::vector<Edge> edges_;
+};
+
+}  // namespace
+
+void cone_triangles(const Vec4& base, const Vec4& apex, int mesh_u, TriangleSink& sink) {
+    const ConeGrid grid(base, apex, mesh_u);
+    if (Mesh* whole = sink.whole_mesh())
+        *whole = grid.mesh();
+    else
+        grid.triangles(sink);
 }
+
+namespace {
 
 // The face grid is turned cumulatively, a quarter turn before each face,
 // so the one grid visits -x, -y, -z, +x, +y and +z in turn; the cells run
-// counterclockwise seen from outside.  The unit grid points are the
-// normals, and the vertices are those points scaled by the radius and
-// moved to the centre.
+// counterclockwise seen from outside.  face(f) is called once the grid
+// lies on face f, before its triangles.
+template <class Face, class Emit>
+void sphere_walk(CubeFaceGrid& grid, int u, int v, Face&& face, Emit&& emit) {
+    for (int f = 0; f < 6; ++f) {
+        for (int i = 0; i <= u; ++i)
+            for (int j = 0; j <= v; ++j) vec_quarter_turn(&grid.points[i][j], 2, f);
+        face(f);
+        for (int i = 0; i < u; ++i) {
+            for (int j = 0; j < v; ++j) {
+                emit(i, j, i, j + 1, i + 1, j + 1);
+                emit(i + 1, j + 1, i + 1, j, i, j);
+            }
+        }
+    }
+}
+
+// The unit grid points are the normals, and the vertices are those points
+// scaled by the radius and moved to the centre.
+Vec4 sphere_position(const Vec4& sphere, const Vec4& n) {
+    return {n.x * sphere.w + sphere.x, n.y * sphere.w + sphere.y, n.z * sphere.w + sphere.z, 1.0};
+}
+
+Vec4 sphere_normal(const Vec4& p) { return {p.x, p.y, p.z, 1.0}; }
+
+// Grid point (i, j) of face f as a point of the cube's lattice, exact in
+// doubles: (2i - u) v, (v - 2j) u and u v on the face z = 1 before the
+// turns.  The points that the faces share have one lattice point however
+// the turns round the sphere's points.
+Vec4 lattice_point(int i, int j, int u, int v) {
+    return {static_cast<double>(2 * i - u) * v, static_cast<double>(v - 2 * j) * u,
+            static_cast<double>(u) * v, 0.0};
+}
+
+// The cube's edge that two lattice points both lie on, as the axis along
+// it and the signs of the other two coordinates (0 to 11), or -1.  With a
+// single point, the edge it lies inside of (-1 at a cube corner).
+int cube_edge(const Vec4& key, const Vec4& other, double extent) {
+    const double c[3] = {key.x, key.y, key.z};
+    const double d[3] = {other.x, other.y, other.z};
+    int along = -1, on = 0, signs = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(c[a]) == extent && c[a] == d[a]) {
+            signs = signs * 2 + (c[a] > 0.0 ? 1 : 0);
+            ++on;
+        } else {
+            along = a;
+        }
+    }
+    return on == 2 ? along * 4 + signs : -1;
+}
+
+double along_edge(const Vec4& key, int edge) {
+    const double c[3] = {key.x, key.y, key.z};
+    return c[edge / 4];
+}
+
+// Where faces meet, a point is the one its first face made: the faces
+// meet on shared corners, and a corner has one normal, so the sphere is
+// closed by index.  The interior of a face is its own.  When mesh_u and
+// mesh_v differ, a face's side and its neighbour's have points the other
+// lacks; each triangle along a cube edge is then split at the neighbour's
+// points between its two corners there, so that both sides have all of
+// them.
+Mesh sphere_grid_mesh(const Vec4& sphere, CubeFaceGrid& grid, int u, int v) {
+    const auto columns = static_cast<std::size_t>(u) + 1, rows = static_cast<std::size_t>(v) + 1;
+    std::vector<Vec4> lattice(columns * rows);
+    for (int i = 0; i <= u; ++i)
+        for (int j = 0; j <= v; ++j) lattice[i * rows + j] = lattice_point(i, j, u, v);
+    const double extent = static_cast<double>(u) * v;
+    std::vector<std::uint32_t> face_index(columns * rows);
+    std::map<std::array<double, 3>, std::uint32_t> edge_points;
+    // The points inside each cube edge, by their place along it, and each
+    // corner's lattice point (the ones inside a face are never asked for).
+    std::vector<std::map<double, std::uint32_t>> on_edge(12);
+    std::vector<Vec4> key_of;
+    const bool stitched = u != v;
+    std::vector<std::array<std::uint32_t, 3>> pending;
+    const std::size_t cells = static_cast<std::size_t>(u) * static_cast<std::size_t>(v);
+    GridMesh mesh(cells * 6 + 2, cells * 12);
+    const auto add = [&](const Vec4& n, const Vec4& key) {
+        const std::uint32_t index = mesh.corner(sphere_position(sphere, n), sphere_normal(n));
+        if (stitched) key_of.push_back(key);
+        return index;
+    };
+    sphere_walk(
+        grid, u, v,
+        [&](int f) {
+            for (int i = 0; i <= u; ++i) {
+                for (int j = 0; j <= v; ++j) {
+                    Vec4& key = lattice[i * rows + j];
+                    vec_quarter_turn(&key, 2, f);
+                    const Vec4& n = grid.points[i][j];
+                    std::uint32_t& index = face_index[i * rows + j];
+                    if (i > 0 && i < u && j > 0 && j < v) {
+                        index = add(n, key);
+                        continue;
+                    }
+                    const auto found = edge_points.find({key.x, key.y, key.z});
+                    if (found != edge_points.end()) {
+                        index = found->second;
+                        continue;
+                    }
+                    index = add(n, key);
+                    edge_points.emplace(std::array<double, 3>{key.x, key.y, key.z}, index);
+                    const int edge = cube_edge(key, key, extent);
+                    if (edge >= 0) on_edge[edge].emplace(along_edge(key, edge), index);
+                }
+            }
+        },
+        [&](int i0, int j0, int i1, int j1, int i2, int j2) {
+            const std::array<std::uint32_t, 3> t = {
+                face_index[i0 * rows + j0], face_index[i1 * rows + j1], face_index[i2 * rows + j2]};
+            if (stitched)
+                pending.push_back(t);
+            else
+                mesh.triangle(t[0], t[1], t[2]);
+        });
+    // The points strictly between corners a and b on the cube edge both
+    // lie inside, in order from a to b.
+    const auto between = [&](std::uint32_t a, std::uint32_t b) {
+        std::vector<std::uint32_t> inner;
+        const int edge = cube_edge(key_of[a], key_of[b], extent);
+        if (edge < 0) return inner;
+        const double from = along_edge(key_of[a], edge), to = along_edge(key_of[b], edge);
+        const auto& points = on_edge[edge];
+        for (auto p = points.upper_bound(std::min(from, to));
+             p != points.end() && p->first < std::max(from, to); ++p)
+            inner.push_back(p->second);
+        if (from > to) std::reverse(inner.begin(), inner.end());
+        return inner;
+    };
+    for (const auto& t : pending) {
+        std::vector<std::uint32_t> split[3];
+        int count = 0;
+        for (int k = 0; k < 3; ++k) {
+            split[k] = between(t[k], t[(k + 1) % 3]);
+            if (!split[k].empty()) ++count;
+        }
+        if (count == 0) {
+            mesh.triangle(t[0], t[1], t[2]);
+            continue;
+        }
+        // Turned so that the split side (or the first of the two, which
+        // meet at a corner) runs from x to s, and y is the corner after s;
+        // no triangle of a face's grid has a side on each of three edges.
+        int k = 0;
+        while (split[k].empty() || (count == 2 && split[(k + 1) % 3].empty())) ++k;
+        const std::uint32_t x = t[k], s = t[(k + 1) % 3], y = t[(k + 2) % 3];
+        const std::vector<std::uint32_t>& a = split[k];
+        // From y across the first side, x a... s.
+        std::uint32_t last = x;
+        for (const std::uint32_t p : a) {
+            mesh.triangle(y, last, p);
+            last = p;
+        }
+        if (count == 1) {
+            mesh.triangle(y, last, s);
+            continue;
+        }
+        // From the first side's last point across the second, s b... y.
+        std::uint32_t previous = s;
+        for (const std::uint32_t p : split[(k + 1) % 3]) {
+            mesh.triangle(last, previous, p);
+            previous = p;
+        }
+        mesh.triangle(last, previous, y);
+    }
+    return mesh.take();
+}
+
+}  // namespace
+
 bool sphere_triangles(const Vec4& sphere, int mesh_u, int mesh_v, TriangleSink& sink) {
     const int u = mesh_u;
     const int v = mesh_v;
@@ -125,34 +341,24 @@ bool sphere_triangles(const Vec4& sphere, int mesh_u, int mesh_v, TriangleSink& 
     // as the generator returns.
     if (!grid.allocate(u, v)) return false;
     fill_face(grid, u, v);
+    if (Mesh* whole = sink.whole_mesh()) {
+        *whole = sphere_grid_mesh(sphere, grid, u, v);
+        return true;
+    }
     const std::size_t cells = static_cast<std::size_t>(u) * static_cast<std::size_t>(v);
     sink.expect(cells * 12,
                 (static_cast<std::size_t>(u) + 1) * (static_cast<std::size_t>(v) + 1) * 6);
-    const auto triangle = [&](const Vec4& p0, const Vec4& p1, const Vec4& p2) {
-        const Vec4 normals[3] = {
-            {p0.x, p0.y, p0.z, 1.0}, {p1.x, p1.y, p1.z, 1.0}, {p2.x, p2.y, p2.z, 1.0}};
-        Vec4 vertices[3];
-        for (int k = 0; k < 3; ++k) {
-            const Vec4& n = normals[k];
-            vertices[k] = Vec4{n.x * sphere.w + sphere.x, n.y * sphere.w + sphere.y,
-                               n.z * sphere.w + sphere.z, 1.0};
-        }
-        sink.triangle(vertices, normals);
-    };
-    for (int f = 0; f < 6; ++f) {
-        for (int i = 0; i <= u; ++i)
-            for (int j = 0; j <= v; ++j) vec_quarter_turn(&grid.points[i][j], 2, f);
-        for (int i = 0; i < u; ++i) {
-            for (int j = 0; j < v; ++j) {
-                const Vec4& c0 = grid.points[i][j];
-                const Vec4& c1 = grid.points[i][j + 1];
-                const Vec4& c2 = grid.points[i + 1][j + 1];
-                const Vec4& c3 = grid.points[i + 1][j];
-                triangle(c0, c1, c2);
-                triangle(c2, c3, c0);
-            }
-        }
-    }
+    sphere_walk(
+        grid, u, v, [](int) {},
+        [&](int i0, int j0, int i1, int j1, int i2, int j2) {
+            const Vec4& p0 = grid.points[i0][j0];
+            const Vec4& p1 = grid.points[i1][j1];
+            const Vec4& p2 = grid.points[i2][j2];
+            const Vec4 normals[3] = {sphere_normal(p0), sphere_normal(p1), sphere_normal(p2)};
+            const Vec4 vertices[3] = {sphere_position(sphere, p0), sphere_position(sphere, p1),
+                                      sphere_position(sphere, p2)};
+            sink.triangle(vertices, normals);
+        });
     return true;
 }
 
@@ -164,81 +370,115 @@ struct TorusAngle {
 };
 TorusAngle torus_angle(double angle) { return {std::cos(angle), std::sin(angle)}; }
 
-// A corner of the torus mesh and its normal.
-struct TorusCorner {
-    Vec4 position, normal;
-};
+// torus_point from the cosines and sines of its two angles: the position
+// and the normal, each carried into the scene by the frame.
+Vec4 torus_position(const Mat4& frame, const TorusAngle& a, const TorusAngle& b,
+                    double major_radius, double minor_radius) {
+    const double rho = minor_radius * a.s + major_radius;
+    const Vec4 local{b.c * rho, b.s * rho, minor_radius * a.c, 1.0};
+    return vec_transformed(local, frame);
+}
 
-// torus_point from the cosines and sines of its two angles, which the mesh
-// shares between the corners of a column and of a band edge.
-void torus_point_at(const Mat4& frame, const TorusAngle& a, const TorusAngle& b,
-                    double major_radius, double minor_radius, Vec4* position, Vec4* normal) {
+Vec4 torus_normal(const Mat4& frame, const TorusAngle& a, const TorusAngle& b, double major_radius,
+                  double minor_radius) {
     const double r = minor_radius;
-    const double ca = a.c, sa = a.s;
-    const double cb = b.c, sb = b.s;
-    const double rho = r * sa + major_radius;
-    const Vec4 local{cb * rho, sb * rho, r * ca, 1.0};
+    const double rho = r * a.s + major_radius;
     // On the axis (rho = 0) the sweep tangent vanishes, and so does the
     // normal written there.
-    const Vec4 along_a{cb * (ca * r), sb * (ca * r), sa * (-r), 0.0};
-    const Vec4 along_b{sb * (-rho), cb * rho, 0.0, 0.0};
+    const Vec4 along_a{b.c * (a.c * r), b.s * (a.c * r), a.s * (-r), 0.0};
+    const Vec4 along_b{b.s * (-rho), b.c * rho, 0.0, 0.0};
     Vec4 n = vec_cross(along_a, along_b);
     vec_normalize(&n);
-    vec_transform(position, &local, &frame);
-    vec_transform(normal, &n, &frame);
+    return vec_transformed(n, frame);
 }
+
+// The torus's grid: u tube angles by v sweep angles, each the running sum
+// of its step, their cosines and sines worked out once.  Index i runs
+// round the tube (from its top outwards), j round the axis.
+class TorusGrid {
+public:
+    TorusGrid(const Vec4& center, const Vec4& unit_normal, double major_radius, double minor_radius,
+              int mesh_u, int mesh_v)
+        : major_radius_(major_radius), minor_radius_(minor_radius), u_(mesh_u), v_(mesh_v) {
+        Mat4 to_local;
+        mat_direction_frame(&to_local, &frame_, &center, &unit_normal);
+        tube_ = running_angles(u_);
+        sweep_ = running_angles(v_);
+    }
+
+    Vec4 position(int i, int j) const {
+        return torus_position(frame_, tube_[i], sweep_[j], major_radius_, minor_radius_);
+    }
+    Vec4 normal(int i, int j) const {
+        return torus_normal(frame_, tube_[i], sweep_[j], major_radius_, minor_radius_);
+    }
+
+    template <class Emit>
+    void walk(Emit&& emit) const {
+        for (int i = 0; i < u_; ++i) {
+            for (int j = 0; j < v_; ++j) {
+                emit(i, j, i + 1, j + 1, i, j + 1);
+                emit(i, j, i + 1, j, i + 1, j + 1);
+            }
+        }
+    }
+
+    void triangles(TriangleSink& sink) const {
+        sink.expect(static_cast<std::size_t>(u_) * static_cast<std::size_t>(v_) * 2,
+                    static_cast<std::size_t>(u_) * (static_cast<std::size_t>(v_) + 1) * 2);
+        emit_triangles(*this, sink);
+    }
+
+    // Both angles close on their seams: the last of each is the first.
+    Mesh mesh() const {
+        const auto u = static_cast<std::size_t>(u_), v = static_cast<std::size_t>(v_);
+        GridMesh grid(u * v, u * v * 2);
+        for (int i = 0; i < u_; ++i)
+            for (int j = 0; j < v_; ++j) grid.corner(position(i, j), normal(i, j));
+        const auto index = [&](int i, int j) {
+            return static_cast<std::uint32_t>((i == u_ ? 0 : i) * v_ + (j == v_ ? 0 : j));
+        };
+        walk([&](int i0, int j0, int i1, int j1, int i2, int j2) {
+            grid.triangle(index(i0, j0), index(i1, j1), index(i2, j2));
+        });
+        return grid.take();
+    }
+
+private:
+    static std::vector<TorusAngle> running_angles(int steps) {
+        const double step = vecmath::two_pi / steps;
+        std::vector<TorusAngle> angles;
+        angles.reserve(static_cast<std::size_t>(steps) + 1);
+        double angle = 0.0;
+        angles.push_back(torus_angle(angle));
+        for (int k = 0; k < steps; ++k) {
+            angles.push_back(torus_angle(angle + step));
+            angle = angle + step;
+        }
+        return angles;
+    }
+
+    Mat4 frame_;
+    double major_radius_, minor_radius_;
+    int u_, v_;
+    std::vector<TorusAngle> tube_, sweep_;
+};
 
 }  // namespace
 
 void torus_point(const Mat4* frame, double a, double b, double major_radius, double minor_radius,
                  Vec4* position, Vec4* normal) {
-    torus_point_at(*frame, torus_angle(a), torus_angle(b), major_radius, minor_radius, position,
-                   normal);
+    *position = torus_position(*frame, torus_angle(a), torus_angle(b), major_radius, minor_radius);
+    *normal = torus_normal(*frame, torus_angle(a), torus_angle(b), major_radius, minor_radius);
 }
 
 void torus_triangles(const Vec4& center, const Vec4& unit_normal, double major_radius,
                      double minor_radius, int mesh_u, int mesh_v, TriangleSink& sink) {
-    Mat4 to_local, frame;
-    mat_direction_frame(&to_local, &frame, &center, &unit_normal);
-
-    const int u = mesh_u;
-    const int v = mesh_v;
-    sink.expect(static_cast<std::size_t>(u) * static_cast<std::size_t>(v) * 2,
-                static_cast<std::size_t>(u) * (static_cast<std::size_t>(v) + 1) * 2);
-    const double du = vecmath::two_pi / u;
-    const double dv = vecmath::two_pi / v;
-    const auto corner = [&](const TorusAngle& a, const TorusAngle& b) {
-        TorusCorner c;
-        torus_point_at(frame, a, b, major_radius, minor_radius, &c.position, &c.normal);
-        return c;
-    };
-    // The angles are running sums, as the corners of neighbouring cells
-    // must come out with the same digits.  A corner is worked out once for
-    // each column of cells it bounds, from the cosines and sines of the
-    // column's two edges and of the band edges below and above.
-    double a = 0.0;
-    TorusAngle left = torus_angle(a);
-    for (int i = 0; i < u; ++i) {
-        const TorusAngle right = torus_angle(a + du);
-        double b = 0.0;
-        const TorusAngle first = torus_angle(b);
-        TorusCorner left_lower = corner(left, first);
-        TorusCorner right_lower = corner(right, first);
-        for (int j = 0; j < v; ++j) {
-            const TorusAngle upper = torus_angle(b + dv);
-            const TorusCorner left_upper = corner(left, upper);
-            const TorusCorner right_upper = corner(right, upper);
-            outward(sink, {left_lower.position, left_upper.position, right_upper.position},
-                    {left_lower.normal, left_upper.normal, right_upper.normal});
-            outward(sink, {left_lower.position, right_upper.position, right_lower.position},
-                    {left_lower.normal, right_upper.normal, right_lower.normal});
-            left_lower = left_upper;
-            right_lower = right_upper;
-            b = b + dv;
-        }
-        a = a + du;
-        left = right;
-    }
+    const TorusGrid grid(center, unit_normal, major_radius, minor_radius, mesh_u, mesh_v);
+    if (Mesh* whole = sink.whole_mesh())
+        *whole = grid.mesh();
+    else
+        grid.triangles(sink);
 }
 
 // The six faces, each built from the corners as passed (no sorting into a
@@ -334,6 +574,37 @@ void MeshBuilder::triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3])
     mesh_.triangles.push_back({a, b, c});
 }
 
+GridMesh::GridMesh(std::size_t corners, std::size_t triangles) {
+    if (corners >= most_mesh_corners)
+        throw SceneError("Mesh of more corners than 32-bit indices number");
+    mesh_.positions.reserve(corners);
+    mesh_.normals.reserve(corners);
+    mesh_.triangles.reserve(triangles);
+}
+
+// Without the triangles of no area, corners the grid made apart may stand
+// at one position with one normal (the corners of a box-like shape); they
+// are found by their bits, which only such shapes pay for.
+Mesh GridMesh::take() {
+    if (!dropped_) return std::move(mesh_);
+    MeshBuilder merged;
+    merged.expect(mesh_.triangles.size(), mesh_.positions.size());
+    const auto corner = [&](std::uint32_t k) {
+        const auto& p = mesh_.positions[k];
+        return Vec4{p[0], p[1], p[2], 1.0};
+    };
+    const auto normal = [&](std::uint32_t k) {
+        const auto& n = mesh_.normals[k];
+        return Vec4{n[0], n[1], n[2], 0.0};
+    };
+    for (const auto& t : mesh_.triangles) {
+        const Vec4 positions[3] = {corner(t[0]), corner(t[1]), corner(t[2])};
+        const Vec4 normals[3] = {normal(t[0]), normal(t[1]), normal(t[2])};
+        merged.triangle(positions, normals);
+    }
+    return merged.take();
+}
+
 namespace {
 
 constexpr int most_mesh_steps = 32767;
@@ -345,16 +616,33 @@ void check_resolution(const char* call, int u, int v) {
     }
 }
 
+// A shape whose arithmetic overflows is refused, as the writer refuses
+// its text.
+Mesh finite(const char* call, Mesh mesh) {
+    for (std::size_t k = 0; k < mesh.positions.size(); ++k) {
+        const auto& p = mesh.positions[k];
+        const auto& n = mesh.normals[k];
+        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
+              std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2])))
+            throw SceneError(std::string(call) + ": " + mesh_overflow_fault);
+    }
+    return mesh;
+}
+
 }  // namespace
 
+const char* const mesh_overflow_fault =
+    "the mesh's arithmetic overflows at these sizes and exponents (a corner or normal would not "
+    "be finite)";
+
 Mesh cone_mesh(const Vec4& base, const Vec4& apex, int mesh_u, int mesh_v) {
+    check_cone("cone_mesh", base, apex);
     check_resolution("cone_mesh", mesh_u, mesh_v);
-    MeshBuilder builder;
-    cone_triangles(base, apex, mesh_u, builder);
-    return builder.take();
+    return finite("cone_mesh", ConeGrid(base, apex, mesh_u).mesh());
 }
 
 Mesh sphere_mesh(const Vec4& sphere, int mesh_u, int mesh_v) {
+    check_sphere("sphere_mesh", sphere);
     check_resolution("sphere_mesh", mesh_u, mesh_v);
     MeshBuilder builder;
     if (!sphere_triangles(sphere, mesh_u, mesh_v, builder)) throw std::bad_alloc();
@@ -363,22 +651,23 @@ Mesh sphere_mesh(const Vec4& sphere, int mesh_u, int mesh_v) {
 
 Mesh torus_mesh(const Vec4& center, const Vec4& normal, double major_radius, double minor_radius,
                 int mesh_u, int mesh_v) {
+    check_torus("torus_mesh", center, normal, major_radius, minor_radius);
     check_resolution("torus_mesh", mesh_u, mesh_v);
     Vec4 axis = normal;
-    // A NaN length is not below the limit and passes, as in the text.
-    if (vec_normalize(&axis) < 1e-8) throw SceneError("Bad torus normal");
-    MeshBuilder builder;
-    torus_triangles(center, axis, major_radius, minor_radius, mesh_u, mesh_v, builder);
-    return builder.take();
+    vec_normalize(&axis);
+    return finite("torus_mesh",
+                  TorusGrid(center, axis, major_radius, minor_radius, mesh_u, mesh_v).mesh());
 }
 
 Mesh superquadric_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
                        double lat_exponent, double lon_exponent, int mesh_u, int mesh_v) {
+    check_superquadric("superquadric_mesh", center, radius_x, radius_y, radius_z, lat_exponent,
+                       lon_exponent);
     check_resolution("superquadric_mesh", mesh_u, mesh_v);
     MeshBuilder builder;
     superquadric_triangles(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent, mesh_u,
                            mesh_v, builder);
-    return builder.take();
+    return finite("superquadric_mesh", builder.take());
 }
 
 }  // namespace scenelib

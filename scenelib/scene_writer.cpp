@@ -37,36 +37,6 @@ void check_corners(const char* what, int count, const Vec4* vertices, const Vec4
                          " vertices");
 }
 
-std::string corner_fault(const char* what, std::size_t k, const char* fault) {
-    return std::string("mesh: ") + what + " " + std::to_string(k) + " " + fault;
-}
-
-void check_mesh(const Mesh& mesh) {
-    const std::size_t corners = mesh.positions.size();
-    if (mesh.normals.size() != corners) {
-        throw SceneError("mesh: " + std::to_string(corners) + " positions with " +
-                         std::to_string(mesh.normals.size()) + " normals");
-    }
-    for (std::size_t k = 0; k < corners; ++k) {
-        const auto& p = mesh.positions[k];
-        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])))
-            throw SceneError(corner_fault("position", k, "is not finite"));
-        const auto& n = mesh.normals[k];
-        const double length = std::sqrt((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]);
-        if (!(std::fabs(length - 1.0) <= 1e-6))
-            throw SceneError(corner_fault("normal", k, "is not of unit length"));
-    }
-    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
-        for (const std::uint32_t index : mesh.triangles[t]) {
-            if (index >= corners) {
-                throw SceneError("mesh: triangle " + std::to_string(t) + " has corner " +
-                                 std::to_string(index) + " of " + std::to_string(corners) +
-                                 " corners");
-            }
-        }
-    }
-}
-
 std::string system_reason(int error) { return std::strerror(error); }
 
 // A path writer's file: its stream over the file that AtomicFile makes.
@@ -358,12 +328,12 @@ void SceneWriter::box(const Vec4& corner1, const Vec4& corner2) {
 }
 
 void SceneWriter::sphere(const Vec4& sphere, bool approximate) {
-    Checks("sphere").usable("center", sphere).positive("radius", sphere.w);
+    check_sphere("sphere", sphere);
     run([&](SceneDispatcher& w) { w.sphere(sphere, approximate); });
 }
 
 void SceneWriter::sphere_mesh(const Vec4& sphere) {
-    Checks("sphere_mesh").usable("center", sphere).positive("radius", sphere.w);
+    check_sphere("sphere_mesh", sphere);
     run([&](SceneDispatcher& w) { w.sphere_mesh(sphere); });
 }
 
@@ -385,7 +355,8 @@ void SceneWriter::torus_mesh(const Vec4& center, const Vec4& normal, double majo
 
 void SceneWriter::superquadric(const Vec4& center, double radius_x, double radius_y,
                                double radius_z, double lat_exponent, double lon_exponent) {
-    check_superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
+    check_superquadric("superquadric", center, radius_x, radius_y, radius_z, lat_exponent,
+                       lon_exponent);
     run([&](SceneDispatcher& w) {
         w.superquadric(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent);
     });

@@ -212,10 +212,7 @@ void SceneDispatcher::shape(const char* call, bool bounded,
         FiniteCorners corners;
         generate(corners);
         if (!corners.finite()) {
-            out_.fail(
-                "%s: the mesh's arithmetic overflows at these sizes and exponents (a corner or "
-                "normal would not be finite)\n",
-                call);
+            out_.fail("%s: %s\n", call, mesh_overflow_fault);
         }
     }
     SceneStatements* const scene = ensure_scene();

@@ -42,9 +42,11 @@ void check_surface(const Vec4& color, double ambient, double diffuse, double ref
                    double specular, double highlight_angle, double transmission, double ior);
 // A length from base to apex and at least one radius not 0.
 void check_cone(const char* call, const Vec4& base, const Vec4& apex);
+// A center and a positive radius (in w).
+void check_sphere(const char* call, const Vec4& sphere);
 void check_torus(const char* call, const Vec4& center, const Vec4& normal, double major_radius,
                  double minor_radius);
-void check_superquadric(const Vec4& center, double radius_x, double radius_y, double radius_z,
-                        double lat_exponent, double lon_exponent);
+void check_superquadric(const char* call, const Vec4& center, double radius_x, double radius_y,
+                        double radius_z, double lat_exponent, double lon_exponent);
 
 }  // namespace scenelib

@@ -22,10 +22,25 @@ public:
     // how many distinct corners they have.
     virtual void expect(std::size_t /*triangles*/, std::size_t /*corners*/) {}
     virtual void triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3]) = 0;
+    // A sink that takes the shape as one indexed Mesh returns where it goes;
+    // the generator then builds it from its grid (seams and poles shared,
+    // no triangle of no area) instead of handing out the text's triangles.
+    virtual Mesh* whole_mesh() { return nullptr; }
 };
 
-// Hands on a triangle built clockwise seen from outside as corners 0, 2, 1.
-void outward(TriangleSink& sink, const Vec4 (&positions)[3], const Vec4 (&normals)[3]);
+// A shape's grid hands out its triangles in the text's order: its walk
+// names each triangle's corners as (i, j) pairs, counterclockwise seen
+// from outside, and its position(i, j) and normal(i, j) are the values the
+// text prints there.
+template <class Grid>
+void emit_triangles(const Grid& grid, TriangleSink& sink) {
+    grid.walk([&](int i0, int j0, int i1, int j1, int i2, int j2) {
+        const Vec4 positions[3] = {grid.position(i0, j0), grid.position(i1, j1),
+                                   grid.position(i2, j2)};
+        const Vec4 normals[3] = {grid.normal(i0, j0), grid.normal(i1, j1), grid.normal(i2, j2)};
+        sink.triangle(positions, normals);
+    });
+}
 
 // 4 mesh_u patches in one band around the axis from base to apex (each
 // x, y, z and the radius in w), each corner's normal pointing straight
@@ -42,17 +57,22 @@ void superquadric_triangles(const Vec4& center, double radius_x, double radius_y
                             double lat_exponent, double lon_exponent, int mesh_u, int mesh_v,
                             TriangleSink& sink);
 
+// Why a shape whose corners or normals would not be finite is refused.
+extern const char* const mesh_overflow_fault;
+
 // The corners of the six faces of the box from p to q, as passed (not
 // sorted), in the order x = p.x, x = q.x, z = p.z, z = q.z, y = p.y,
 // y = q.y.
 void box_faces(const Vec4& p, const Vec4& q, Vec4 (&faces)[6][4]);
 
-// Builds a Mesh from a generator's triangles, storing a corner equal in
-// position and normal (bit for bit) to one already made only once.
+// Builds a Mesh: a generator hands it its grid's Mesh whole; triangles
+// handed in one by one are stored with a corner equal in position and
+// normal (bit for bit) to one already made only once.
 class MeshBuilder final : public TriangleSink {
 public:
     void expect(std::size_t triangles, std::size_t corners) override;
     void triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3]) override;
+    Mesh* whole_mesh() override { return &mesh_; }
     Mesh take() { return std::move(mesh_); }
 
 private:
@@ -81,5 +101,40 @@ void superquadric_point(double radius_x, double radius_y, double radius_z, doubl
 // 3pi/2 an exponent below 2 falls back to the sphere's direction.
 void superquadric_normal(double radius_x, double radius_y, double radius_z, double lat_exponent,
                          double lon_exponent, double u, double v, Vec4* result);
+
+// The Mesh of a shape's grid: corners added once each, triangles by their
+// corners' indices, counterclockwise seen from outside.  A triangle of no
+// area (two corners at one position, or three in a line) is left out, and
+// then so is any corner no triangle keeps, and corners equal in position
+// and normal become one.
+class GridMesh {
+public:
+    // At most this many corners (fewer than 2^32 - 1).
+    GridMesh(std::size_t corners, std::size_t triangles);
+    // Inline: a grid adds a corner or a triangle a few nanoseconds apart.
+    std::uint32_t corner(const Vec4& position, const Vec4& normal) {
+        const auto index = static_cast<std::uint32_t>(mesh_.positions.size());
+        mesh_.positions.push_back({position.x, position.y, position.z});
+        mesh_.normals.push_back({normal.x, normal.y, normal.z});
+        return index;
+    }
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const auto& p = mesh_.positions[a];
+        const auto& q = mesh_.positions[b];
+        const auto& r = mesh_.positions[c];
+        const double e0 = q[0] - p[0], e1 = q[1] - p[1], e2 = q[2] - p[2];
+        const double f0 = r[0] - p[0], f1 = r[1] - p[1], f2 = r[2] - p[2];
+        if (e1 * f2 - e2 * f1 == 0.0 && e2 * f0 - e0 * f2 == 0.0 && e0 * f1 - e1 * f0 == 0.0) {
+            dropped_ = true;
+            return;
+        }
+        mesh_.triangles.push_back({a, b, c});
+    }
+    Mesh take();
+
+private:
+    Mesh mesh_;
+    bool dropped_ = false;
+};
 
 }  // namespace scenelib

@@ -1,5 +1,7 @@
 // The superquadric: its surface point, its normal and its mesh's generator.
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "scenelib/internal/shapes.h"
 
@@ -86,71 +88,145 @@ void superquadric_normal(double radius_x, double radius_y, double radius_z, doub
     result->z = n.z;
 }
 
+namespace {
+
+// The superquadric's grid: 4 mesh_u columns by 4 mesh_v bands, the terms
+// of each column's longitude and of each band edge's latitude worked out
+// once.  The angles are running sums, not index times step, as the text
+// has always had them: corner (i, j) is the one at the i-th sum of du and
+// the j-th sum of dv from the south pole, the very value the text prints.
+class SuperquadricGrid {
+public:
+    SuperquadricGrid(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                     double lat_exponent, double lon_exponent, int mesh_u, int mesh_v)
+        : center_(center),
+          radius_x_(radius_x),
+          radius_y_(radius_y),
+          radius_z_(radius_z),
+          lat_exponent_(lat_exponent),
+          columns_(4 * mesh_u),
+          bands_(4 * mesh_v) {
+        const double du = vecmath::two_pi / columns_;
+        const double dv = vecmath::pi / bands_;
+        longitudes_.reserve(static_cast<std::size_t>(columns_) + 1);
+        double u = 0.0;
+        longitudes_.push_back(angle_terms(u, lon_exponent));
+        for (int i = 0; i < columns_; ++i) {
+            longitudes_.push_back(angle_terms(u + du, lon_exponent));
+            u = u + du;
+        }
+        latitudes_.reserve(static_cast<std::size_t>(bands_) + 1);
+        double v = -vecmath::half_pi;
+        latitudes_.push_back(angle_terms(v, lat_exponent));
+        for (int j = 0; j < bands_; ++j) {
+            latitudes_.push_back(angle_terms(v + dv, lat_exponent));
+            v = v + dv;
+        }
+        sphere_direction_.reserve(longitudes_.size());
+        for (const AngleTerms& terms : longitudes_)
+            sphere_direction_.push_back(
+                near_principal_longitude(lat_exponent, lon_exponent, terms));
+    }
+
+    int columns() const { return columns_; }
+    int bands() const { return bands_; }
+
+    Vec4 position(int i, int j) const {
+        Vec4 p = point_from(radius_x_, radius_y_, radius_z_, longitudes_[i], latitudes_[j]);
+        p.x += center_.x;
+        p.y += center_.y;
+        p.z += center_.z;
+        return p;
+    }
+    Vec4 normal(int i, int j) const {
+        return normal_from(radius_x_, radius_y_, radius_z_, sphere_direction_[i], longitudes_[i],
+                           latitudes_[j]);
+    }
+
+    // The cells column by column, each from the south pole to the north,
+    // as (i, j) corner triples counterclockwise seen from outside: the
+    // text's order.  The band at each pole has one triangle a cell, the
+    // half that would fall onto the pole left out.
+    template <class Emit>
+    void walk(Emit&& emit) const {
+        for (int i = 0; i < columns_; ++i) {
+            const int r = i + 1;
+            for (int j = 0; j < bands_; ++j) {
+                if (j == bands_ - 1) {
+                    emit(i, j, r, j, i, j + 1);
+                } else {
+                    emit(i, j, r, j + 1, i, j + 1);
+                    if (j > 0) emit(i, j, r, j, r, j + 1);
+                }
+            }
+        }
+    }
+
+    void triangles(TriangleSink& sink) const {
+        sink.expect(
+            static_cast<std::size_t>(columns_) * (static_cast<std::size_t>(bands_) * 2 - 2),
+            (static_cast<std::size_t>(columns_) + 1) * (static_cast<std::size_t>(bands_) + 1));
+        emit_triangles(*this, sink);
+    }
+
+    // The last column is the first one again, and each pole one point on
+    // the axis, where the cosine of the latitude is exactly 0 rather than
+    // the 6e-17 of cos(pi/2).  Below a latitude exponent of 2 the surface
+    // is smooth at the poles and they have the axis as their one normal;
+    // from 2 on they are tips, and each column keeps its own normal there.
+    Mesh mesh() const {
+        const std::size_t columns = static_cast<std::size_t>(columns_);
+        const std::size_t rows = static_cast<std::size_t>(bands_) - 1;
+        const bool smooth_poles = lat_exponent_ < 2.0;
+        const std::size_t pole_corners = smooth_poles ? 1 : columns;
+        GridMesh grid(columns * rows + 2 * pole_corners,
+                      columns * (static_cast<std::size_t>(bands_) * 2 - 2));
+        const auto pole = [&](int j, double z) {
+            const Vec4 on_axis{center_.x, center_.y, center_.z + radius_z_ * z, 0.0};
+            const std::uint32_t first =
+                grid.corner(on_axis, smooth_poles ? Vec4{0.0, 0.0, z, 0.0} : normal(0, j));
+            for (int i = 1; i < static_cast<int>(pole_corners); ++i)
+                grid.corner(on_axis, normal(i, j));
+            return first;
+        };
+        const std::uint32_t south = pole(0, -1.0);
+        const std::uint32_t band_start = south + static_cast<std::uint32_t>(pole_corners);
+        // Column by column, as the walk reaches them.
+        for (int i = 0; i < columns_; ++i)
+            for (int j = 1; j < bands_; ++j) grid.corner(position(i, j), normal(i, j));
+        const std::uint32_t north = pole(bands_, 1.0);
+        const auto index = [&](int i, int j) -> std::uint32_t {
+            const std::uint32_t column = i == columns_ ? 0 : static_cast<std::uint32_t>(i);
+            if (j == 0) return south + (smooth_poles ? 0 : column);
+            if (j == bands_) return north + (smooth_poles ? 0 : column);
+            return band_start + column * static_cast<std::uint32_t>(rows) +
+                   static_cast<std::uint32_t>(j - 1);
+        };
+        walk([&](int i0, int j0, int i1, int j1, int i2, int j2) {
+            grid.triangle(index(i0, j0), index(i1, j1), index(i2, j2));
+        });
+        return grid.take();
+    }
+
+private:
+    Vec4 center_;
+    double radius_x_, radius_y_, radius_z_, lat_exponent_;
+    int columns_, bands_;
+    std::vector<AngleTerms> longitudes_, latitudes_;
+    std::vector<bool> sphere_direction_;
+};
+
+}  // namespace
+
 void superquadric_triangles(const Vec4& center, double radius_x, double radius_y, double radius_z,
                             double lat_exponent, double lon_exponent, int mesh_u, int mesh_v,
                             TriangleSink& sink) {
-    const int columns = 4 * mesh_u;
-    const int bands = 4 * mesh_v;
-    sink.expect(static_cast<std::size_t>(columns) * (static_cast<std::size_t>(bands) * 2 - 2),
-                (static_cast<std::size_t>(columns) + 1) * (static_cast<std::size_t>(bands) + 1));
-    const double du = vecmath::two_pi / columns;
-    const double dv = vecmath::pi / bands;
-
-    // One edge of the column being written: its longitude's terms, and its
-    // corner and normal at the band edge last worked out.  Only the two
-    // edges are kept, so the memory used does not grow with the
-    // resolution; a corner is worked out once for each column it bounds
-    // instead of once for each patch it belongs to.
-    struct Edge {
-        AngleTerms terms;
-        bool sphere_direction;
-        Vec4 position, normal;
-    };
-    const auto edge_at = [&](double u) {
-        const AngleTerms terms = angle_terms(u, lon_exponent);
-        return Edge{terms, near_principal_longitude(lat_exponent, lon_exponent, terms), {}, {}};
-    };
-    const auto corner = [&](Edge& edge, const AngleTerms& v) {
-        edge.position = point_from(radius_x, radius_y, radius_z, edge.terms, v);
-        edge.position.x += center.x;
-        edge.position.y += center.y;
-        edge.position.z += center.z;
-        edge.normal =
-            normal_from(radius_x, radius_y, radius_z, edge.sphere_direction, edge.terms, v);
-    };
-
-    // The angles are running sums, not index times step: the corners of
-    // the last column and band are the accumulated values, and a corner
-    // shared by neighbouring cells is the same value in both.
-    double u = 0.0;
-    Edge left = edge_at(u);
-    for (int i = 0; i < columns; ++i) {
-        Edge right = edge_at(u + du);
-        double v = -vecmath::half_pi;
-        const AngleTerms south = angle_terms(v, lat_exponent);
-        corner(left, south);
-        corner(right, south);
-        for (int j = 0; j < bands; ++j) {
-            const AngleTerms upper = angle_terms(v + dv, lat_exponent);
-            const Edge left_lower = left, right_lower = right;
-            corner(left, upper);
-            if (j == bands - 1) {
-                // The north band: the half that would fall onto the pole is left out.
-                outward(sink, {left_lower.position, left.position, right_lower.position},
-                        {left_lower.normal, left.normal, right_lower.normal});
-            } else {
-                corner(right, upper);
-                outward(sink, {left_lower.position, left.position, right.position},
-                        {left_lower.normal, left.normal, right.normal});
-                if (j > 0)
-                    outward(sink, {left_lower.position, right.position, right_lower.position},
-                            {left_lower.normal, right.normal, right_lower.normal});
-            }
-            v = v + dv;
-        }
-        u = u + du;
-        left = right;
-    }
+    const SuperquadricGrid grid(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent,
+                                mesh_u, mesh_v);
+    if (Mesh* whole = sink.whole_mesh())
+        *whole = grid.mesh();
+    else
+        grid.triangles(sink);
 }
 
 }  // namespace scenelib

@@ -15,6 +15,7 @@
 #include "support/scene_capture.h"
 
 using scenelib::Light;
+using scenelib::Mesh;
 using scenelib::SceneFormat;
 using scenelib::Vec4;
 using scenetest::pbrt_statements;
@@ -91,12 +92,11 @@ const std::vector<scenetest::FormatCase> pbrt_cases = {
           "AttributeEnd\n"),
     shape(cone,
           "AttributeBegin\n"
-          "  Shape \"trianglemesh\" \"point3 P\" [ 1.5 -1 0  1 2.8 3.4  2 2 4  1 -0.6 -0.3  0 2 4  "
-          "0.5 -1 -3.67394e-17  1 1.2 4.6  1 -1.4 0.3  2 2 4  1.5 -1 7.34788e-17 ] \"integer "
-          "indices\" [ 0 1 2  0 3 1  3 4 1  3 5 4  5 6 4  5 7 6  7 8 6  7 9 8 ] \"normal N\" [ 1 "
-          "-0 0  6.12323e-17 0.8 -0.6  1 -0 0  6.12323e-17 0.8 -0.6  -1 9.79717e-17 -7.34788e-17  "
-          "-1 9.79717e-17 -7.34788e-17  -1.83697e-16 -0.8 0.6  -1.83697e-16 -0.8 0.6  1 "
-          "-1.95943e-16 1.46958e-16  1 -1.95943e-16 1.46958e-16 ]\n"
+          "  Shape \"trianglemesh\" \"point3 P\" [ 1.5 -1 0  1 -0.6 -0.3  0.5 -1 -3.67394e-17  1 "
+          "-1.4 0.3  2 2 4  1 2.8 3.4  0 2 4  1 1.2 4.6 ] \"integer indices\" [ 0 5 4  0 1 5  1 "
+          "6 5  1 2 6  2 7 6  2 3 7  3 4 7  3 0 4 ] \"normal N\" [ 1 -0 0  6.12323e-17 0.8 -0.6  "
+          "-1 9.79717e-17 -7.34788e-17  -1.83697e-16 -0.8 0.6  1 -0 0  6.12323e-17 0.8 -0.6  -1 "
+          "9.79717e-17 -7.34788e-17  -1.83697e-16 -0.8 0.6 ]\n"
           "AttributeEnd\n"),
     shape(box,
           "AttributeBegin\n"
@@ -111,11 +111,9 @@ const std::vector<scenetest::FormatCase> pbrt_cases = {
           "AttributeEnd\n"),
     shape(torus,
           "AttributeBegin\n"
-          "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 3.5  -1 2 2.5  -1 2 3.5  3 2 2.5  3 2 2.5  "
-          "3 2 3.5  -1 2 3.5  3 2 3.5  3 2 3.5 ] \"integer indices\" [ 0 1 2  0 3 1  2 4 5  2 1 4  "
-          "3 6 1  3 7 6  1 8 4  1 6 8 ] \"normal N\" [ 0 0 1  -1.22465e-16 1.49976e-32 -1  0 0 1  "
-          "1.22465e-16 0 -1  1.22465e-16 -2.99952e-32 -1  0 0 1  2.44929e-16 -2.99952e-32 1  "
-          "-2.44929e-16 0 1  -2.44929e-16 5.99904e-32 1 ]\n"
+          "  Shape \"trianglemesh\" \"point3 P\" [ 3 2 3.5  -1 2 3.5  3 2 2.5  -1 2 2.5 ] "
+          "\"integer indices\" [ 0 3 1  0 2 3  1 2 0  1 3 2  2 1 3  2 0 1  3 0 2  3 1 0 ] "
+          "\"normal N\" [ 0 0 1  0 0 1  1.22465e-16 0 -1  -1.22465e-16 1.49976e-32 -1 ]\n"
           "AttributeEnd\n"),
 };
 
@@ -625,14 +623,15 @@ std::vector<PrintedTriangle> pbrt_triangles(const std::string& text) {
 }
 
 // What pbrt has no shape for is the library's mesh, one trianglemesh of
-// shared corners: the same text as the mesh call's, and in it the same
-// triangles (corners, normals, winding) as the NFF text of that call has.
+// shared corners: the same text as the mesh call's, and in it the
+// triangles (corners, normals, winding) of the shape's Mesh.
 TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
     scenelib::set_mesh_resolution(3, 2);
     struct Case {
         const char* what;
         std::function<void()> write, mesh;
         std::size_t triangles;
+        std::function<Mesh()> library_mesh;
     };
     const Vec4 cone_base = {-4.5, 2, 0, 1}, cone_apex = {-4.5, 2, 2, 0.3};
     const Vec4 point_base = {0, 0, 0, 1}, point_apex = {1, 1, 1, 0};
@@ -650,12 +649,18 @@ TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
     };
     const auto blob = [&] { scenelib::write_superquadric(&blob_centre, 1.2, 1.2, 1.2, 0.5, 1.6); };
     const Case cases[] = {
-        {"a truncated cone", cone(cone_base, cone_apex, 0), cone_mesh(cone_base, cone_apex), 12},
-        {"a pointed cone", cone(point_base, point_apex, 0), cone_mesh(point_base, point_apex), 12},
+        {"a truncated cone", cone(cone_base, cone_apex, 0), cone_mesh(cone_base, cone_apex), 12,
+         [&] { return scenelib::cone_mesh(cone_base, cone_apex, 3, 2); }},
+        // The pointed cone's triangles at its tip have no area.
+        {"a pointed cone", cone(point_base, point_apex, 0), cone_mesh(point_base, point_apex), 6,
+         [&] { return scenelib::cone_mesh(point_base, point_apex, 3, 2); }},
         {"a cylinder asked for as a mesh", cone(tube_base, tube_top, 1),
-         cone_mesh(tube_base, tube_top), 12},
+         cone_mesh(tube_base, tube_top), 12,
+         [&] { return scenelib::cone_mesh(tube_base, tube_top, 3, 2); }},
         {"a sphere asked for as a mesh", [&] { scenelib::write_sphere(&ball, 1); },
-         [&] { scenelib::write_sphere_mesh(&ball); }, 72},
+         // 72 triangles, and 18 more where the faces' 3 and 2 points meet.
+         [&] { scenelib::write_sphere_mesh(&ball); }, 90,
+         [&] { return scenelib::sphere_mesh(ball, 3, 2); }},
         {"a torus",
          [&] {
              Vec4 axis = ring_axis;
@@ -665,8 +670,9 @@ TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
              Vec4 axis = ring_axis;
              scenelib::write_torus_mesh(&ring_centre, &axis, 0.9, 0.3);
          },
-         12},
-        {"a superquadric", blob, blob, 4 * 3 * (8 * 2 - 2)},
+         12, [&] { return scenelib::torus_mesh(ring_centre, ring_axis, 0.9, 0.3, 3, 2); }},
+        {"a superquadric", blob, blob, 4 * 3 * (8 * 2 - 2),
+         [&] { return scenelib::superquadric_mesh(blob_centre, 1.2, 1.2, 1.2, 0.5, 1.6, 3, 2); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -675,7 +681,7 @@ TEST(PbrtMeshes, CarryTheLibrarysTrianglesAndNormals) {
         const std::vector<PrintedTriangle> triangles = pbrt_triangles(pbrt);
         EXPECT_EQ(triangles.size(), c.triangles);
         EXPECT_TRUE(scenetest::same_triangles(
-            triangles, scenetest::nff_triangles(scene_text(SceneFormat::nff, c.mesh))));
+            triangles, scenetest::as_printed(scenetest::mesh_triangles(c.library_mesh()))));
         EXPECT_EQ(scenetest::count_of(pbrt,
                                       "AttributeBegin\n  NamedMaterial \"txt001\"\n"
                                       "  Shape \"trianglemesh\""),

@@ -80,12 +80,11 @@ const std::vector<scenetest::FormatCase> x3d_cases = {
           "{ vector [ 0 0 -1, 0.6 0 -0.8, 0 0 0 ] } solid FALSE } }\n"),
     shape(cone,
           "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 2 1 0 1 3 3 1 4 3 4 5 5 4 6 5 6 7 7 6 8 7 8 9 ] coord Coordinate { point [ "
-          "1.5 -1 0, 1 2.8 -3.4, 2 2 -4, 1 -0.6 0.3, 0 2 -4, 0.5 -1 3.67394e-17, 1 1.2 -4.6, 1 "
-          "-1.4 -0.3, 2 2 -4, 1.5 -1 -7.34788e-17 ] } normal Normal { vector [ 1 -0 0, "
-          "6.12323e-17 0.8 0.6, 1 -0 0, 6.12323e-17 0.8 0.6, -1 9.79717e-17 7.34788e-17, -1 "
-          "9.79717e-17 7.34788e-17, -1.83697e-16 -0.8 -0.6, -1.83697e-16 -0.8 -0.6, 1 "
-          "-1.95943e-16 -1.46958e-16, 1 -1.95943e-16 -1.46958e-16 ] } solid FALSE } }\n"),
+          "index [ 0 4 5 0 5 1 1 5 6 1 6 2 2 6 7 2 7 3 3 7 4 3 4 0 ] coord Coordinate { point [ "
+          "1.5 -1 0, 1 -0.6 0.3, 0.5 -1 3.67394e-17, 1 -1.4 -0.3, 2 2 -4, 1 2.8 -3.4, 0 2 -4, 1 "
+          "1.2 -4.6 ] } normal Normal { vector [ 1 -0 0, 6.12323e-17 0.8 0.6, -1 9.79717e-17 "
+          "7.34788e-17, -1.83697e-16 -0.8 -0.6, 1 -0 0, 6.12323e-17 0.8 0.6, -1 9.79717e-17 "
+          "7.34788e-17, -1.83697e-16 -0.8 -0.6 ] } solid FALSE } }\n"),
     shape(box,
           "Transform { translation 1 1.75 -1.5 children [ Shape { appearance Appearance { "
           "material Material { } } geometry Box { size 2 2.5 5 } } ] }\n"),
@@ -94,11 +93,9 @@ const std::vector<scenetest::FormatCase> x3d_cases = {
           "Material { } } geometry Sphere { radius 3 } } ] }\n"),
     shape(torus,
           "Shape { appearance Appearance { material Material { } } geometry IndexedTriangleSet { "
-          "index [ 0 2 1 0 1 3 2 5 4 2 4 1 3 1 6 3 6 7 1 4 8 1 8 6 ] coord Coordinate { point [ "
-          "3 2 -3.5, -1 2 -2.5, -1 2 -3.5, 3 2 -2.5, 3 2 -2.5, 3 2 -3.5, -1 2 -3.5, 3 2 -3.5, 3 "
-          "2 -3.5 ] } normal Normal { vector [ 0 0 -1, -1.22465e-16 1.49976e-32 1, 0 0 -1, "
-          "1.22465e-16 0 1, 1.22465e-16 -2.99952e-32 1, 0 0 -1, 2.44929e-16 -2.99952e-32 -1, "
-          "-2.44929e-16 0 -1, -2.44929e-16 5.99904e-32 -1 ] } solid FALSE } }\n"),
+          "index [ 0 1 3 0 3 2 1 0 2 1 2 3 2 3 1 2 1 0 3 2 0 3 0 1 ] coord Coordinate { point [ "
+          "3 2 -3.5, -1 2 -3.5, 3 2 -2.5, -1 2 -2.5 ] } normal Normal { vector [ 0 0 -1, 0 0 -1, "
+          "1.22465e-16 0 1, -1.22465e-16 1.49976e-32 1 ] } solid FALSE } }\n"),
 };
 
 TEST(X3d, EveryStatement) { scenetest::expect_format_cases(SceneFormat::x3d, x3d_cases); }
@@ -473,7 +470,7 @@ TEST(X3d, TruncatedConesAndApproximationsAreMeshes) {
         EXPECT_EQ(count_of(text, "\n"), 1u);
         EXPECT_EQ(count_of(text,
                            "Shape { appearance Appearance { material USE txt007 } geometry "
-                           "IndexedTriangleSet { index [ 0 2 1 0 1 3 "),
+                           "IndexedTriangleSet { index [ 0 6 7 0 7 1 "),
                   1u);
         EXPECT_EQ(x3d_triangles(text).size(), 12u);
         EXPECT_EQ(count_of(text, "Transform"), 0u);
@@ -523,9 +520,10 @@ bool same_numbers(const std::vector<scenetest::PrintedTriangle>& a,
     return true;
 }
 
-// Each mesh is one triangle set of shared corners, whose triangles, taken
-// back into the caller's frame, are those of the NFF text of the same
-// call, in order.
+// The library's meshes run counterclockwise seen from outside, along their
+// normals: each is one triangle set of shared corners, whose triangles,
+// taken back into the caller's frame, are those of the shape's Mesh, in
+// order.
 TEST(X3d, MeshesAreTriangleSetsThatKeepTheirOrder) {
     const Vec4 centre{1, 2, 3, 1};
     const Vec4 sphere{1, 2, 3, 2};
@@ -534,22 +532,29 @@ TEST(X3d, MeshesAreTriangleSetsThatKeepTheirOrder) {
         const char* what;
         std::function<void()> write;
         std::size_t patches;
+        std::function<scenelib::Mesh()> mesh;
     } cases[] = {
-        {"sphere", [&] { scenelib::write_sphere(&sphere, 1); }, 12 * 3 * 4},
+        // 144 triangles, and 30 more where the faces' 3 and 4 points meet.
+        {"sphere", [&] { scenelib::write_sphere(&sphere, 1); }, 12 * 3 * 4 + 30,
+         [&] { return scenelib::sphere_mesh(sphere, 3, 4); }},
         {"torus",
          [&] {
              Vec4 a = axis;
              scenelib::write_torus(&centre, &a, 2, 0.5, 0);
          },
-         2 * 3 * 4},
+         2 * 3 * 4, [&] { return scenelib::torus_mesh(centre, axis, 2, 0.5, 3, 4); }},
         {"superquadric", [&] { scenelib::write_superquadric(&centre, 1, 2, 3, 0.5, 1.6); },
-         4 * 3 * (8 * 4 - 2)},
+         4 * 3 * (8 * 4 - 2),
+         [&] { return scenelib::superquadric_mesh(centre, 1, 2, 3, 0.5, 1.6, 3, 4); }},
         {"cone",
          [&] {
              Vec4 base{0, 0, 0, 1}, apex{0, 0, 2, 0.5};
              scenelib::write_cone(&base, &apex, 1);
          },
-         4 * 3},
+         4 * 3,
+         [] {
+             return scenelib::cone_mesh({0, 0, 0, 1}, {0, 0, 2, 0.5}, 3, 4);
+         }},
     };
     // Fine enough that no triangle spans half a turn of the tube.
     scenelib::set_mesh_resolution(3, 4);
@@ -561,7 +566,7 @@ TEST(X3d, MeshesAreTriangleSetsThatKeepTheirOrder) {
         const auto triangles = x3d_triangles(text);
         EXPECT_EQ(triangles.size(), c.patches);
         EXPECT_TRUE(same_numbers(in_callers_frame(triangles),
-                                 scenetest::nff_triangles(scene_text(SceneFormat::nff, c.write))));
+                                 scenetest::as_printed(scenetest::mesh_triangles(c.mesh()))));
     }
     scenelib::set_mesh_resolution(4, 4);
 }
