@@ -175,7 +175,7 @@ void Output::append(const char* text, std::size_t length) {
     // buffer would only cut it into the buffer's pieces.
     if (length >= sizeof buffer_) {
         flush();
-        put(text, length);
+        put(stream(), text, length);
         return;
     }
     while (length > 0) {
@@ -189,21 +189,19 @@ void Output::append(const char* text, std::size_t length) {
 }
 
 void Output::flush() {
-    if (used_ > 0) put(buffer_, used_);
+    if (used_ > 0) put(stream(), buffer_, used_);
     used_ = 0;
 }
 
-void Output::put(const char* bytes, std::size_t length) {
+void Output::put(std::FILE* stream, const char* bytes, std::size_t length) {
     errno = 0;
-    if (std::fwrite(bytes, 1, length, stream()) != length && write_error_ == 0)
+    if (std::fwrite(bytes, 1, length, stream) != length && write_error_ == 0)
         write_error_ = errno != 0 ? errno : EIO;
 }
 
 void Output::write_companion(const char* text, std::size_t length) {
     if (context_.companion == nullptr || length == 0) return;
-    errno = 0;
-    if (std::fwrite(text, 1, length, context_.companion) != length && write_error_ == 0)
-        write_error_ = errno != 0 ? errno : EIO;
+    put(context_.companion, text, length);
 }
 
 void Output::append_fragment(const char* format, const FragmentArg* args, std::size_t count) {

@@ -188,8 +188,9 @@ public:
     }
 
 private:
-    // One fwrite of the bytes; what does not arrive sets write_error().
-    void put(const char* bytes, std::size_t length);
+    // One fwrite of the bytes to the scene's stream or its companion; what
+    // does not arrive sets write_error().
+    void put(std::FILE* stream, const char* bytes, std::size_t length);
     void append_fragment(const char* format, const FragmentArg* args, std::size_t count);
 
     OutputContext& context_;
