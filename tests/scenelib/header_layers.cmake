@@ -11,7 +11,7 @@
 set(layers
   "^vecmath/vecmath\\.h$" 0
   "^scenelib/types\\.h$" 1
-  "^scenelib/internal/(number_format|atomic_file)\\.h$" 2
+  "^scenelib/internal/(number_format|atomic_file|threads)\\.h$" 2
   "^scenelib/internal/output\\.h$" 3
   "^scenelib/formats/.*\\.h$" 4
   "^scenelib/internal/shapes\\.h$" 4

@@ -6,7 +6,6 @@
 #include <exception>
 #include <limits>
 #include <new>
-#include <thread>
 
 namespace scenelib {
 
@@ -213,69 +212,7 @@ bool finite_float(double value) {
     return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
 }
 
-constexpr unsigned most_threads = 64;
-constexpr unsigned most_default_threads = 8;
-constexpr std::uint64_t thread_share = std::uint64_t{1} << 17;
-
-thread_local unsigned forced_threads = 0;
-
-unsigned allowed_threads() {
-    static const unsigned allowed = [] {
-        const char* given = std::getenv("SCENELIB_THREADS");
-        if (given != nullptr && *given != '\0') {
-            char* end = nullptr;
-            const unsigned long n = std::strtoul(given, &end, 10);
-            if (*end == '\0' && n >= 1)
-                return static_cast<unsigned>(n < most_threads ? n : most_threads);
-        }
-        const unsigned cores = std::thread::hardware_concurrency();
-        return cores == 0 ? 1u : cores < most_default_threads ? cores : most_default_threads;
-    }();
-    return allowed;
-}
-
-// Where part c of chunks equal parts of [0, count) begins.
-std::uint64_t part_begin(std::uint64_t count, unsigned chunks, unsigned c) {
-    return count / chunks * c + count % chunks * c / chunks;
-}
-
-// work(chunk, begin, end) for each of chunks equal parts of [0, count),
-// the first on the calling thread and each other on a thread of its own.
-// A thread that cannot be started leaves its part to the calling thread:
-// the parts are the same either way, and so are the bytes.
-template <class Work>
-void split_over_threads(unsigned chunks, std::uint64_t count, const Work& work) {
-    const auto bound = [&](unsigned c) { return part_begin(count, chunks, c); };
-    std::thread threads[most_threads];
-    for (unsigned c = 1; c < chunks; ++c) {
-        try {
-            threads[c] = std::thread(work, c, bound(c), bound(c + 1));
-        } catch (const std::exception&) {
-            // Not joinable: its part is done below.
-        }
-    }
-    work(0u, bound(0), bound(1));
-    for (unsigned c = 1; c < chunks; ++c) {
-        if (threads[c].joinable())
-            threads[c].join();
-        else
-            work(c, bound(c), bound(c + 1));
-    }
-}
-
 }  // namespace
-
-unsigned mesh_threads(std::uint64_t count) {
-    if (forced_threads > 0) return forced_threads;
-    const std::uint64_t shares = count / thread_share;
-    if (shares < 4) return 1;
-    const unsigned allowed = allowed_threads();
-    return shares < allowed ? static_cast<unsigned>(shares) : allowed;
-}
-
-void set_mesh_threads(unsigned threads) {
-    forced_threads = threads < most_threads ? threads : most_threads;
-}
 
 TriangleStore::MeshFault TriangleStore::prepare_mesh(const Mesh& m) {
     const std::uint64_t count = m.positions.size();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "scenelib/formats/shared/block_store.h"
+#include "scenelib/internal/threads.h"
 #include "scenelib/types.h"
 
 namespace scenelib {
@@ -53,14 +54,6 @@ inline void put_floats(float* to, const Vec4& p) {
     to[1] = static_cast<float>(p.y);
     to[2] = static_cast<float>(p.z);
 }
-
-// How many threads a mesh of count corners (or triangles) is split over:
-// one below 2^19; from there on one for every 2^17, up to the number the
-// environment's SCENELIB_THREADS gives (1 for one thread) or else the
-// cores, at most 8.  set_mesh_threads(n) makes it n for any count on the
-// calling thread (tests compare the two ways); 0 restores the rule.
-unsigned mesh_threads(std::uint64_t count);
-void set_mesh_threads(unsigned threads);
 
 class TriangleStore {
 public:

@@ -1,0 +1,45 @@
+// How many threads a large mesh takes.
+#include <cstdlib>
+#include <thread>
+
+#include "scenelib/internal/threads.h"
+
+namespace scenelib {
+
+namespace {
+
+constexpr unsigned most_default_threads = 8;
+constexpr std::uint64_t thread_share = std::uint64_t{1} << 17;
+
+thread_local unsigned forced_threads = 0;
+
+unsigned allowed_threads() {
+    static const unsigned allowed = [] {
+        const char* given = std::getenv("SCENELIB_THREADS");
+        if (given != nullptr && *given != '\0') {
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(given, &end, 10);
+            if (*end == '\0' && n >= 1)
+                return static_cast<unsigned>(n < most_threads ? n : most_threads);
+        }
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores == 0 ? 1u : cores < most_default_threads ? cores : most_default_threads;
+    }();
+    return allowed;
+}
+
+}  // namespace
+
+unsigned mesh_threads(std::uint64_t count) {
+    if (forced_threads > 0) return forced_threads;
+    const std::uint64_t shares = count / thread_share;
+    if (shares < 4) return 1;
+    const unsigned allowed = allowed_threads();
+    return shares < allowed ? static_cast<unsigned>(shares) : allowed;
+}
+
+void set_mesh_threads(unsigned threads) {
+    forced_threads = threads < most_threads ? threads : most_threads;
+}
+
+}  // namespace scenelib
