@@ -11,7 +11,9 @@
 // its own, forked when only the Mesh is built: its peak resident memory
 // beyond what the child started with is the writer's memory.
 //
-// scenelib_1 is scenelib with its store on one thread.  A peer whose
+// scenelib_1 is scenelib with its store on one thread; fwrite_res is the
+// floor with the file's blocks set aside before the fwrite, as scenelib's
+// writer to a path sets them aside.  A peer whose
 // Debian package is missing is left out, and the summary says
 // which.
 #include <benchmark/benchmark.h>
@@ -105,6 +107,17 @@ std::string scenelib_bytes() {
 bool fwrite_floor(const std::string& bytes, const std::filesystem::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return (std::fclose(file) == 0) && written;
+}
+
+// The same with the file's blocks set aside first (posix_fallocate), as
+// scenelib's writer to a path does for a file whose length it knows: the
+// floor of that way of writing.
+bool fwrite_reserved_floor(const std::string& bytes, const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    (void)::posix_fallocate(::fileno(file), 0, static_cast<off_t>(bytes.size()));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return (std::fclose(file) == 0) && written;
 }
@@ -237,6 +250,10 @@ bool floor_write(const Mesh&, const std::filesystem::path& path) {
     return fwrite_floor(floor_bytes(), path);
 }
 
+bool reserved_floor_write(const Mesh&, const std::filesystem::path& path) {
+    return fwrite_reserved_floor(floor_bytes(), path);
+}
+
 std::vector<Writer> writers() {
     std::vector<Writer> list{{"scenelib", scenelib_glb}, {"scenelib_1", scenelib_glb_one_thread}};
 #ifdef SCENELIB_BENCH_TINYGLTF
@@ -246,6 +263,7 @@ std::vector<Writer> writers() {
     list.push_back({"assimp", assimp_glb});
 #endif
     list.push_back({"fwrite", floor_write});
+    list.push_back({"fwrite_res", reserved_floor_write});
     return list;
 }
 
@@ -347,8 +365,11 @@ void print_summary(const bench::RunCollector& runs, const std::vector<Writer>& l
         std::printf(
             "scenelib's peak memory beyond the Mesh: %.3f of its file's bytes (%+.1f MiB)\n",
             own / file, (own - file) / 1048576.0);
-    std::printf("scenelib: %s of tinygltf's time, %s of the fwrite floor's\n",
-                ratio(scenelib, tinygltf).c_str(), ratio(scenelib, floor).c_str());
+    std::printf(
+        "scenelib: %s of tinygltf's time, %s of the fwrite floor's, %s of the floor with the "
+        "file's room set aside first (fwrite_res)\n",
+        ratio(scenelib, tinygltf).c_str(), ratio(scenelib, floor).c_str(),
+        ratio(scenelib, best("fwrite_res")).c_str());
     std::printf("scenelib on one thread (scenelib_1): %s of its time on up to %u threads\n",
                 ratio(best("scenelib_1"), scenelib).c_str(),
                 scenelib::mesh_threads(mesh.triangles.size()));
@@ -364,8 +385,9 @@ int main(int argc, char** argv) {
     // with memory another writer left behind; the floor's is its string.
     std::map<std::string, long long> memory;
     for (const Writer& w : list)
-        if (w.write != floor_write) memory[w.name] = peak_memory(w);
-    memory["fwrite"] = static_cast<long long>(floor_bytes().size());
+        if (w.write != floor_write && w.write != reserved_floor_write)
+            memory[w.name] = peak_memory(w);
+    memory["fwrite"] = memory["fwrite_res"] = static_cast<long long>(floor_bytes().size());
 
     for (const Writer& w : list) {
         benchmark::RegisterBenchmark((std::string("glb_256x256/") + w.name).c_str(), run_writer, w)

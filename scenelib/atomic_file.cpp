@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 namespace scenelib {
 
@@ -54,6 +55,18 @@ AtomicFile::AtomicFile(const std::string& path) : path_(path) {
 }
 
 AtomicFile::~AtomicFile() { discard(); }
+
+void AtomicFile::reserve(std::uint64_t offset, std::uint64_t bytes) {
+#if defined(_POSIX_ADVISORY_INFO) && _POSIX_ADVISORY_INFO > 0
+    if (fd_ < 0 || temporary_.empty() || bytes == 0) return;
+    const auto most = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    if (offset > most || bytes > most - offset) return;
+    (void)::posix_fallocate(fd_, static_cast<off_t>(offset), static_cast<off_t>(bytes));
+#else
+    (void)offset;
+    (void)bytes;
+#endif
+}
 
 int AtomicFile::commit() {
     if (temporary_.empty()) return 0;

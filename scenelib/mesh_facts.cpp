@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "scenelib/internal/threads.h"
 #include "scenelib/scene_writer.h"
 
 namespace scenelib {
@@ -60,15 +61,35 @@ Position cross(const Position& a, const Position& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
+// The first of count items, in order, that bad(k) finds at fault, or
+// count for none: a large mesh's parts are looked through on several
+// threads, each stopping at its first fault.
+template <class Bad>
+std::size_t first_fault(std::size_t count, const Bad& bad) {
+    const unsigned chunks = mesh_threads(count);
+    std::size_t found[most_threads];
+    split_over_threads(chunks, count, [&](unsigned chunk, std::uint64_t begin, std::uint64_t end) {
+        std::size_t k = static_cast<std::size_t>(begin);
+        while (k < end && !bad(k)) ++k;
+        found[chunk] = k < end ? k : count;
+    });
+    for (unsigned c = 0; c < chunks; ++c)
+        if (found[c] < count) return found[c];
+    return count;
+}
+
 void check_indices(const Mesh& mesh) {
     const std::size_t corners = mesh.positions.size();
-    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
-        for (const std::uint32_t index : mesh.triangles[t]) {
-            if (index >= corners) {
-                throw SceneError("mesh: triangle " + std::to_string(t) + " has corner " +
-                                 std::to_string(index) + " of " + std::to_string(corners) +
-                                 " corners");
-            }
+    const auto& triangles = mesh.triangles;
+    const std::size_t t = first_fault(triangles.size(), [&](std::size_t k) {
+        return (triangles[k][0] >= corners) | (triangles[k][1] >= corners) |
+               (triangles[k][2] >= corners);
+    });
+    if (t == triangles.size()) return;
+    for (const std::uint32_t index : triangles[t]) {
+        if (index >= corners) {
+            throw SceneError("mesh: triangle " + std::to_string(t) + " has corner " +
+                             std::to_string(index) + " of " + std::to_string(corners) + " corners");
         }
     }
 }
@@ -81,14 +102,20 @@ void check_mesh(const Mesh& mesh) {
         throw SceneError("mesh: " + std::to_string(corners) + " positions with " +
                          std::to_string(mesh.normals.size()) + " normals");
     }
-    for (std::size_t k = 0; k < corners; ++k) {
+    const auto finite_position = [&](std::size_t k) {
         const auto& p = mesh.positions[k];
-        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])))
-            throw SceneError(corner_fault("position", k, "is not finite"));
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    };
+    const auto unit_normal = [&](std::size_t k) {
         const auto& n = mesh.normals[k];
         const double length = std::sqrt((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]);
-        if (!(std::fabs(length - 1.0) <= 1e-6))
-            throw SceneError(corner_fault("normal", k, "is not of unit length"));
+        return std::fabs(length - 1.0) <= 1e-6;
+    };
+    const std::size_t k = first_fault(
+        corners, [&](std::size_t c) { return !(finite_position(c) && unit_normal(c)); });
+    if (k < corners) {
+        if (!finite_position(k)) throw SceneError(corner_fault("position", k, "is not finite"));
+        throw SceneError(corner_fault("normal", k, "is not of unit length"));
     }
     check_indices(mesh);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "scenelib/internal/atomic_file.h"
 #include "scenelib/internal/number_format.h"
 
 namespace scenelib {
@@ -197,6 +198,13 @@ void Output::put(std::FILE* stream, const char* bytes, std::size_t length) {
     errno = 0;
     if (std::fwrite(bytes, 1, length, stream) != length && write_error_ == 0)
         write_error_ = errno != 0 ? errno : EIO;
+}
+
+void Output::reserve(std::uint64_t bytes) {
+    if (context_.file == nullptr) return;
+    const long at = std::ftell(stream());
+    if (at < 0) return;
+    context_.file->reserve(static_cast<std::uint64_t>(at) + used_, bytes);
 }
 
 void Output::write_companion(const char* text, std::size_t length) {

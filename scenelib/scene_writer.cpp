@@ -96,6 +96,7 @@ struct SceneWriter::State {
         : State(opened.stream, code) {
         owned = opened.stream;
         file = std::move(opened.file);
+        context.file = file.get();
         path = target;
     }
     ~State() { abandon(); }

@@ -1,8 +1,8 @@
 // How many threads a large mesh takes.
+#include "scenelib/internal/threads.h"
+
 #include <cstdlib>
 #include <thread>
-
-#include "scenelib/internal/threads.h"
 
 namespace scenelib {
 

@@ -415,6 +415,7 @@ public:
         const std::uint64_t total = 12 + 8 + json.size() + (bin > 0 ? 8 + bin : 0);
         if (total > limit_) fail_size_limit(out);
         written_ = true;
+        out.reserve(total);
         out.append("glTF", 4);
         put_u32(out, 2);
         put_u32(out, total);

@@ -5,6 +5,7 @@
 // the library; it knows no signals (the stand-ins' PendingFile adds them).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace scenelib {
@@ -33,6 +34,14 @@ public:
     // The temporary file's name; "" once it is committed or removed, and
     // for a path written as it is.
     const std::string& temporary() const { return temporary_; }
+
+    // Sets room aside for bytes more from offset on in the temporary file
+    // (nothing for a path written as it is): a large file whose length is
+    // known ahead is then written faster, its blocks found at once rather
+    // than page by page.  Only a hint: where it fails, the writes that
+    // follow meet the fault themselves.  The file is as long as the room
+    // from then on, so the caller writes all of it.
+    void reserve(std::uint64_t offset, std::uint64_t bytes);
 
     // Renames the closed temporary file over the path.  Returns 0, or the
     // errno of the failure, the temporary file then removed.

@@ -16,6 +16,8 @@
 
 namespace scenelib {
 
+class AtomicFile;
+
 // Everything a scene's writing depends on between calls.
 struct OutputContext {
     std::FILE* stream;         // null until set: standard output
@@ -32,6 +34,9 @@ struct OutputContext {
     // none); null where the writer has none.
     std::FILE* companion = nullptr;
     const char* companion_name = nullptr;
+    // The new file under the stream, where the writer made it (a writer to
+    // a path): a format that knows its length ahead reserves it.
+    AtomicFile* file = nullptr;
 };
 
 // One argument of a fragment.
@@ -161,6 +166,10 @@ public:
     // Hands the text kept so far to the stream with one fwrite; a write
     // that does not all arrive leaves its errno in write_error().
     void flush();
+    // The scene's file grows by bytes more: where it is the writer's own new
+    // file, their room is set aside at once (AtomicFile::reserve), and the
+    // caller then writes all of them.  Elsewhere nothing happens.
+    void reserve(std::uint64_t bytes);
     // The errno of the first write that failed, or 0.
     int write_error() const { return write_error_; }
     // Drops the text kept so far.

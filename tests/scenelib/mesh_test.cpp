@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "scenelib/internal/threads.h"
 #include "scenelib/scenelib.h"
 #include "support/memory_stream.h"
 #include "vecmath/vecmath.h"
@@ -234,6 +236,71 @@ TEST(SceneWriterMesh, ABadMeshIsRefusedBeforeAnyText) {
             EXPECT_EQ(text, empty);
         }
     }
+}
+
+// A large mesh is checked in parts on several threads: the fault told is
+// still the first one in order, wherever the others are.
+TEST(CheckMesh, SplitOverThreadsTellsTheFirstFault) {
+    const double inf = std::numeric_limits<double>::infinity();
+    // A strip of 40 corners and 38 triangles: four parts of 10 corners.
+    Mesh strip;
+    for (std::uint32_t k = 0; k < 40; ++k) {
+        strip.positions.push_back({double(k), double(k % 2), 0.0});
+        strip.normals.push_back({0.0, 0.0, 1.0});
+        if (k + 2 < 40) strip.triangles.push_back({k, k + 1, k + 2});
+    }
+    const struct {
+        const char* what;
+        std::function<void(Mesh&)> spoil;
+        const char* message;
+    } cases[] = {
+        {"faults in the last parts",
+         [](Mesh& m) {
+             m.normals[37] = {0, 0, 2};
+             m.normals[21] = {0, 0, 2};
+         },
+         "mesh: normal 21 is not of unit length"},
+        {"a position after a normal",
+         [inf](Mesh& m) {
+             m.positions[25] = {inf, 0, 0};
+             m.normals[9] = {0, 0, 0};
+         },
+         "mesh: normal 9 is not of unit length"},
+        {"a corner's position before its normal",
+         [inf](Mesh& m) {
+             m.positions[13] = {inf, 0, 0};
+             m.normals[13] = {0, 0, 0};
+             m.normals[33] = {0, 0, 0};
+         },
+         "mesh: position 13 is not finite"},
+        {"the last corner",
+         [](Mesh& m) {
+             m.normals[39] = {1, 1, 0};
+         },
+         "mesh: normal 39 is not of unit length"},
+        {"triangles in two parts",
+         [](Mesh& m) {
+             m.triangles[30] = {0, 40, 1};
+             m.triangles[11] = {41, 0, 42};
+         },
+         "mesh: triangle 11 has corner 41 of 40 corners"},
+    };
+    for (const unsigned threads : {1u, 4u}) {
+        scenelib::set_mesh_threads(threads);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(threads) + " threads");
+            Mesh m = strip;
+            c.spoil(m);
+            try {
+                scenelib::check_mesh(m);
+                ADD_FAILURE() << "no SceneError";
+            } catch (const scenelib::SceneError& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+        }
+        EXPECT_NO_THROW(scenelib::check_mesh(strip));
+    }
+    scenelib::set_mesh_threads(0);
 }
 
 TEST(ShapeMesh, ResolutionsOutsideTheRangeAreRefused) {
