@@ -48,6 +48,8 @@ public:
             "property list uchar uint vertex_indices\n"
             "end_header\n",
             static_cast<long long>(positions().size()), static_cast<long long>(triangle_count()));
+        out.reserve(vertex_bytes * std::uint64_t{positions().size()} +
+                    face_bytes * triangle_count());
         const FileFrame frame = file_frame();
         RecordBatch batch(out);
         for (const MeshObject& o : objects()) {

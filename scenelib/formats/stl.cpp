@@ -36,6 +36,7 @@ public:
         char header[84] = {};
         for (std::size_t k = 0; k + 1 < sizeof header_text; ++k) header[k] = header_text[k];
         put_u32(header + 80, triangle_count());
+        out.reserve(sizeof header + record_bytes * triangle_count());
         out.append(header, sizeof header);
         const FileFrame frame = file_frame();
         RecordBatch batch(out);

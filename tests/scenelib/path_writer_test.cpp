@@ -28,7 +28,7 @@ using scenelib::SceneFormat;
 using scenelib::SceneWriter;
 
 std::string contents(const fs::path& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -73,6 +73,39 @@ TEST_F(PathWriter, ReplacesTheFileOnlyInFinishKeepingItsMode) {
     struct stat status;
     ASSERT_EQ(::stat(scene.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+// Each format's file, written over an older file much longer than it, is
+// what the same writer puts on a stream, byte for byte and no longer: the
+// room a binary format sets aside for its file ahead is all written.
+TEST_F(PathWriter, EachFormatsFileIsTheStreamsBytes) {
+    scenelib::Mesh quad;
+    quad.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    quad.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    quad.triangles = {{0, 1, 2}, {0, 2, 3}};
+    const auto write = [&](SceneWriter& w) {
+        small_scene(w);
+        w.mesh(quad);
+        w.superquadric({0, 0, 0, 1}, 1, 2, 3, 0.5, 1.5);
+    };
+    const fs::path file = folder / "scene.out";
+    for (int code = 0; code < scenelib::format_count(); ++code) {
+        const auto format = static_cast<SceneFormat>(code);
+        SCOPED_TRACE(scenelib::format_name(format));
+        std::ofstream(file) << std::string(3 << 20, 'x');
+        scenetest::MemoryStream stream, materials;
+        {
+            SceneWriter w(stream.get(), format, materials.get(), "scene.mtl");
+            write(w);
+        }
+        {
+            SceneWriter w(file, format);
+            write(w);
+        }
+        const std::string written = contents(file);
+        EXPECT_EQ(written.size(), stream.text().size());
+        EXPECT_TRUE(written == stream.text());
+    }
 }
 
 TEST_F(PathWriter, ANewFileGetsTheModeTheUmaskGives) {

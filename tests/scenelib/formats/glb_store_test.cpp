@@ -251,31 +251,6 @@ TEST(GlbStoreStream, APipeClosedEarlyIsReported) {
     ::sigaction(SIGPIPE, &old, nullptr);
 }
 
-// A writer to a path sets the file's room aside before its first byte: the
-// file is then the stream's bytes exactly, no longer, over an older file
-// that was longer still.
-TEST(GlbStoreStream, APathWritersFileIsTheStreamsBytes) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("glb_store_path." + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / "scene.glb";
-    { std::ofstream(path) << std::string(3 << 20, 'x'); }
-    scenetest::MemoryStream memory;
-    {
-        SceneWriter w(memory.get(), SceneFormat::glb);
-        w.mesh(block_mesh());
-    }
-    {
-        SceneWriter w(path, SceneFormat::glb);
-        w.mesh(block_mesh());
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::string file(std::istreambuf_iterator<char>(in), {});
-    EXPECT_EQ(file.size(), memory.text().size());
-    EXPECT_TRUE(file == memory.text());
-    std::filesystem::remove_all(folder);
-}
-
 // A file size limit cuts the write short in the middle of the blocks: the
 // path writer says why, keeps the file that was there and leaves no
 // temporary file.
