@@ -13,9 +13,9 @@
 //
 // scenelib_1 is scenelib with its store on one thread; fwrite_res is the
 // floor with the file's blocks set aside before the fwrite, as scenelib's
-// writer to a path sets them aside.  A peer whose
-// Debian package is missing is left out, and the summary says
-// which.
+// writer to a path sets them aside; mesh is not a writer but the
+// superquadric_mesh call that makes the Mesh, timed the same way.  A peer
+// whose Debian package is missing is left out, and the summary says which.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -57,9 +57,13 @@ constexpr int resolution = 256;
 constexpr double size = 1.5;
 constexpr double exponent = 1.6;
 
+Mesh make_mesh() {
+    return scenelib::superquadric_mesh(Vec4{0.0, 0.0, 0.0, 1.0}, size, size, size, exponent,
+                                       exponent, resolution, resolution);
+}
+
 const Mesh& the_mesh() {
-    static const Mesh mesh = scenelib::superquadric_mesh(
-        Vec4{0.0, 0.0, 0.0, 1.0}, size, size, size, exponent, exponent, resolution, resolution);
+    static const Mesh mesh = make_mesh();
     return mesh;
 }
 
@@ -246,6 +250,14 @@ const std::string& floor_bytes() {
     return bytes;
 }
 
+// Not a writer: the Mesh itself made again, which a scene of the shape
+// pays before any writer, beside what the writers take.
+bool mesh_itself(const Mesh&, const std::filesystem::path&) {
+    const Mesh made = make_mesh();
+    benchmark::DoNotOptimize(made.positions.data());
+    return !made.triangles.empty();
+}
+
 bool floor_write(const Mesh&, const std::filesystem::path& path) {
     return fwrite_floor(floor_bytes(), path);
 }
@@ -264,6 +276,7 @@ std::vector<Writer> writers() {
 #endif
     list.push_back({"fwrite", floor_write});
     list.push_back({"fwrite_res", reserved_floor_write});
+    list.push_back({"mesh", mesh_itself});
     return list;
 }
 
