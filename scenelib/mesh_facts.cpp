@@ -61,37 +61,64 @@ Position cross(const Position& a, const Position& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-// The first of count items, in order, that bad(k) finds at fault, or
-// count for none: a large mesh's parts are looked through on several
-// threads, each stopping at its first fault.
-template <class Bad>
-std::size_t first_fault(std::size_t count, const Bad& bad) {
-    const unsigned chunks = mesh_threads(count);
-    std::size_t found[most_threads];
-    split_over_threads(chunks, count, [&](unsigned chunk, std::uint64_t begin, std::uint64_t end) {
-        std::size_t k = static_cast<std::size_t>(begin);
+// The first corner and the first triangle, in order, that bad_corner and
+// bad_triangle find at fault, or the counts for none: a large mesh is
+// looked through in parts on several threads, each part of the corners and
+// of the triangles stopping at its first fault.
+struct Faults {
+    std::size_t corner, triangle;
+};
+
+template <class BadCorner, class BadTriangle>
+Faults first_faults(const Mesh& mesh, const BadCorner& bad_corner,
+                    const BadTriangle& bad_triangle) {
+    const std::size_t corners = mesh.positions.size(), triangles = mesh.triangles.size();
+    const unsigned chunks = mesh_threads(corners > triangles ? corners : triangles);
+    Faults found[most_threads];
+    const auto first = [chunks](std::size_t count, unsigned chunk, const auto& bad) {
+        std::size_t k = static_cast<std::size_t>(part_begin(count, chunks, chunk));
+        const auto end = static_cast<std::size_t>(part_begin(count, chunks, chunk + 1));
         while (k < end && !bad(k)) ++k;
-        found[chunk] = k < end ? k : count;
+        return k < end ? k : count;
+    };
+    // One part of each a thread.
+    split_over_threads(chunks, chunks, [&](unsigned, std::uint64_t chunk, std::uint64_t) {
+        const auto c = static_cast<unsigned>(chunk);
+        found[c] = {first(corners, c, bad_corner), first(triangles, c, bad_triangle)};
     });
-    for (unsigned c = 0; c < chunks; ++c)
-        if (found[c] < count) return found[c];
-    return count;
+    Faults faults{corners, triangles};
+    for (unsigned c = chunks; c-- > 0;) {
+        if (found[c].corner < corners) faults.corner = found[c].corner;
+        if (found[c].triangle < triangles) faults.triangle = found[c].triangle;
+    }
+    return faults;
+}
+
+// Whether triangle t has a corner of no position.
+bool bad_indices(const Mesh& mesh, std::size_t t) {
+    const std::size_t corners = mesh.positions.size();
+    const auto& triangle = mesh.triangles[t];
+    return (triangle[0] >= corners) | (triangle[1] >= corners) | (triangle[2] >= corners);
+}
+
+[[noreturn]] void fail_indices(const Mesh& mesh, std::size_t t) {
+    const std::size_t corners = mesh.positions.size();
+    std::uint32_t index = 0;
+    for (const std::uint32_t k : mesh.triangles[t]) {
+        if (k >= corners) {
+            index = k;
+            break;
+        }
+    }
+    throw SceneError("mesh: triangle " + std::to_string(t) + " has corner " +
+                     std::to_string(index) + " of " + std::to_string(corners) + " corners");
 }
 
 void check_indices(const Mesh& mesh) {
-    const std::size_t corners = mesh.positions.size();
-    const auto& triangles = mesh.triangles;
-    const std::size_t t = first_fault(triangles.size(), [&](std::size_t k) {
-        return (triangles[k][0] >= corners) | (triangles[k][1] >= corners) |
-               (triangles[k][2] >= corners);
-    });
-    if (t == triangles.size()) return;
-    for (const std::uint32_t index : triangles[t]) {
-        if (index >= corners) {
-            throw SceneError("mesh: triangle " + std::to_string(t) + " has corner " +
-                             std::to_string(index) + " of " + std::to_string(corners) + " corners");
-        }
-    }
+    const Faults faults = first_faults(
+        mesh, [](std::size_t) { return false; },
+        [&](std::size_t t) { return bad_indices(mesh, t); });
+    if (faults.triangle < mesh.triangles.size()) fail_indices(mesh, faults.triangle);
 }
 
 }  // namespace
@@ -111,13 +138,15 @@ void check_mesh(const Mesh& mesh) {
         const double length = std::sqrt((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]);
         return std::fabs(length - 1.0) <= 1e-6;
     };
-    const std::size_t k = first_fault(
-        corners, [&](std::size_t c) { return !(finite_position(c) && unit_normal(c)); });
+    const Faults faults = first_faults(
+        mesh, [&](std::size_t c) { return !(finite_position(c) && unit_normal(c)); },
+        [&](std::size_t t) { return bad_indices(mesh, t); });
+    const std::size_t k = faults.corner;
     if (k < corners) {
         if (!finite_position(k)) throw SceneError(corner_fault("position", k, "is not finite"));
         throw SceneError(corner_fault("normal", k, "is not of unit length"));
     }
-    check_indices(mesh);
+    if (faults.triangle < mesh.triangles.size()) fail_indices(mesh, faults.triangle);
 }
 
 bool is_closed(const Mesh& mesh) {
