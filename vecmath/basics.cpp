@@ -1,6 +1,5 @@
-// Vector normalisation and the basic matrices.  The sums are written with
-// their parentheses so that the evaluation order, and with it every
-// printed digit, is fixed.
+// The basic matrices.  The sums are written with their parentheses so
+// that the evaluation order, and with it every printed digit, is fixed.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,16 +8,6 @@
 #include "vecmath/vecmath.h"
 
 namespace vecmath {
-
-double vec_normalize(Vec4* v) {
-    const double length = std::sqrt((v->x * v->x + v->y * v->y) + v->z * v->z);
-    if (length != 0.0) {
-        v->x /= length;
-        v->y /= length;
-        v->z /= length;
-    }
-    return length;
-}
 
 void mat_zero(Mat4* m) {
     for (auto& row : m->m)

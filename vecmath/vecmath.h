@@ -7,6 +7,7 @@
 // checks its arguments.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace vecmath {
@@ -55,7 +56,16 @@ inline void vec_scale_xyz(Vec4* v, double factor) {
 // Scales x, y, z of v to unit length in place and returns their length
 // before.  A vector of length exactly zero (also one whose squared length
 // underflows) is left unchanged and 0 is returned.  w is untouched.
-double vec_normalize(Vec4* v);
+// Inline: the mesh generators normalise every corner's normal.
+inline double vec_normalize(Vec4* v) {
+    const double length = std::sqrt((v->x * v->x + v->y * v->y) + v->z * v->z);
+    if (length != 0.0) {
+        v->x /= length;
+        v->y /= length;
+        v->z /= length;
+    }
+    return length;
+}
 
 void mat_zero(Mat4* m);
 void mat_identity(Mat4* m);
