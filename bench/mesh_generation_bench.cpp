@@ -145,39 +145,60 @@ void triangles_a_second(benchmark::State& state, int n, Make make) {
 const bool registered = [] {
     for (const int n : {16, 64, 256}) {
         const std::string size = std::to_string(n);
-        benchmark::RegisterBenchmark(("superquadric_before/" + size).c_str(), [n](benchmark::State&
-                                                                                      state) {
-            triangles_a_second(state, n, [](int m) { return superquadric_before(1.5, m, m); });
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("memory_floor/" + size).c_str(), [n](benchmark::State&
-                                                                               state) {
-            triangles_a_second(state, n, [](int m) { return memory_floor(m, m); });
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("superquadric/" + size).c_str(), [n](benchmark::State&
-                                                                               state) {
-            triangles_a_second(state, n, [](int m) {
-                return scenelib::superquadric_mesh(centre, 1.5, 1.5, 1.5, lat_exponent,
-                                                   lon_exponent, m, m);
-            });
-        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("superquadric_before/" + size).c_str(),
+            [n](benchmark::State& state) {
+                triangles_a_second(state, n, [](int m) { return superquadric_before(1.5, m, m); });
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("memory_floor/" + size).c_str(),
+                                     [n](benchmark::State& state) {
+                                         triangles_a_second(
+                                             state, n, [](int m) { return memory_floor(m, m); });
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("superquadric/" + size).c_str(),
+                                     [n](benchmark::State& state) {
+                                         triangles_a_second(state, n, [](int m) {
+                                             return scenelib::superquadric_mesh(centre, 1.5, 1.5,
+                                                                                1.5, lat_exponent,
+                                                                                lon_exponent, m, m);
+                                         });
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     for (const int n : {16, 64, 256}) {
         const std::string size = std::to_string(n);
-        benchmark::RegisterBenchmark(("sphere/" + size).c_str(), [n](benchmark::State& state) {
-            triangles_a_second(state, n, [](int m) { return scenelib::sphere_mesh(ball, m, m); });
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("torus/" + size).c_str(), [n](benchmark::State& state) {
-            triangles_a_second(state, n, [](int m) {
-                return scenelib::torus_mesh(centre, ring_axis, 2.0, 0.5, m, m);
-            });
-        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("sphere/" + size).c_str(),
+                                     [n](benchmark::State& state) {
+                                         triangles_a_second(state, n, [](int m) {
+                                             return scenelib::sphere_mesh(ball, m, m);
+                                         });
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("torus/" + size).c_str(),
+                                     [n](benchmark::State& state) {
+                                         triangles_a_second(state, n, [](int m) {
+                                             return scenelib::torus_mesh(centre, ring_axis, 2.0,
+                                                                         0.5, m, m);
+                                         });
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         // The cone is one band of 4u triangles: it has 16 times the u to
         // give it some work.
-        benchmark::RegisterBenchmark(("cone/" + size).c_str(), [n](benchmark::State& state) {
-            triangles_a_second(state, n * 16, [](int m) {
-                return scenelib::cone_mesh(cone_base, cone_apex, m, 1);
-            });
-        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("cone/" + size).c_str(),
+                                     [n](benchmark::State& state) {
+                                         triangles_a_second(state, n * 16, [](int m) {
+                                             return scenelib::cone_mesh(cone_base, cone_apex, m, 1);
+                                         });
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     return true;
 }();

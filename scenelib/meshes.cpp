@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <new>
@@ -585,24 +586,90 @@ GridMesh::GridMesh(std::size_t corners, std::size_t triangles) {
 // Without the triangles of no area, corners the grid made apart may stand
 // at one position with one normal (the corners of a box-like shape); they
 // are found by their bits, which only such shapes pay for.
-Mesh GridMesh::take() {
-    if (!dropped_) return std::move(mesh_);
+Mesh merged_corners(const Mesh& grid) {
     MeshBuilder merged;
-    merged.expect(mesh_.triangles.size(), mesh_.positions.size());
+    merged.expect(grid.triangles.size(), grid.positions.size());
     const auto corner = [&](std::uint32_t k) {
-        const auto& p = mesh_.positions[k];
+        const auto& p = grid.positions[k];
         return Vec4{p[0], p[1], p[2], 1.0};
     };
     const auto normal = [&](std::uint32_t k) {
-        const auto& n = mesh_.normals[k];
+        const auto& n = grid.normals[k];
         return Vec4{n[0], n[1], n[2], 0.0};
     };
-    for (const auto& t : mesh_.triangles) {
+    for (const auto& t : grid.triangles) {
         const Vec4 positions[3] = {corner(t[0]), corner(t[1]), corner(t[2])};
         const Vec4 normals[3] = {normal(t[0]), normal(t[1]), normal(t[2])};
         merged.triangle(positions, normals);
     }
     return merged.take();
+}
+
+bool finite_corners(const Mesh& mesh) {
+    for (std::size_t k = 0; k < mesh.positions.size(); ++k) {
+        const auto& p = mesh.positions[k];
+        const auto& n = mesh.normals[k];
+        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
+              std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2])))
+            return false;
+    }
+    return true;
+}
+
+Mesh sized_mesh(std::size_t corners, std::size_t triangles, unsigned threads) {
+    if (corners >= most_mesh_corners)
+        throw SceneError("Mesh of more corners than 32-bit indices number");
+    Mesh mesh;
+    if (threads < 3) {
+        mesh.positions.resize(corners);
+        mesh.normals.resize(corners);
+        mesh.triangles.resize(triangles);
+        return mesh;
+    }
+    std::exception_ptr failed[3];
+    split_over_threads(3, 3, [&](unsigned part, std::uint64_t, std::uint64_t) {
+        try {
+            if (part == 0)
+                mesh.positions.resize(corners);
+            else if (part == 1)
+                mesh.normals.resize(corners);
+            else
+                mesh.triangles.resize(triangles);
+        } catch (...) {
+            failed[part] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& failure : failed)
+        if (failure) std::rethrow_exception(failure);
+    return mesh;
+}
+
+Mesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
+               const GridPart* parts, bool* finite) {
+    std::size_t kept = 0;
+    bool all_finite = true;
+    for (unsigned c = 0; c < threads; ++c) {
+        kept += parts[c].kept;
+        all_finite = all_finite && parts[c].finite;
+    }
+    if (kept == columns * per_column) {
+        *finite = all_finite;
+        return mesh;
+    }
+    // Each range's kept triangles moved down after the ones before.
+    auto& triangles = mesh.triangles;
+    std::size_t end = 0;
+    for (unsigned c = 0; c < threads; ++c) {
+        const auto from = triangles.begin() +
+                          static_cast<std::ptrdiff_t>(part_begin(columns, threads, c) * per_column);
+        std::copy(from, from + static_cast<std::ptrdiff_t>(parts[c].kept),
+                  triangles.begin() + static_cast<std::ptrdiff_t>(end));
+        end += parts[c].kept;
+    }
+    triangles.resize(end);
+    Mesh merged = merged_corners(mesh);
+    *finite = finite_corners(merged);
+    return merged;
 }
 
 namespace {
@@ -618,15 +685,13 @@ void check_resolution(const char* call, int u, int v) {
 
 // A shape whose arithmetic overflows is refused, as the writer refuses
 // its text.
-Mesh finite(const char* call, Mesh mesh) {
-    for (std::size_t k = 0; k < mesh.positions.size(); ++k) {
-        const auto& p = mesh.positions[k];
-        const auto& n = mesh.normals[k];
-        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
-              std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2])))
-            throw SceneError(std::string(call) + ": " + mesh_overflow_fault);
-    }
+Mesh finite(const char* call, Mesh mesh, bool finite) {
+    if (!finite) throw SceneError(std::string(call) + ": " + mesh_overflow_fault);
     return mesh;
+}
+Mesh finite(const char* call, Mesh mesh) {
+    const bool corners_finite = finite_corners(mesh);
+    return finite(call, std::move(mesh), corners_finite);
 }
 
 }  // namespace
@@ -664,10 +729,10 @@ Mesh superquadric_mesh(const Vec4& center, double radius_x, double radius_y, dou
     check_superquadric("superquadric_mesh", center, radius_x, radius_y, radius_z, lat_exponent,
                        lon_exponent);
     check_resolution("superquadric_mesh", mesh_u, mesh_v);
-    MeshBuilder builder;
-    superquadric_triangles(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent, mesh_u,
-                           mesh_v, builder);
-    return finite("superquadric_mesh", builder.take());
+    bool corners_finite = false;
+    Mesh mesh = superquadric_grid_mesh(center, radius_x, radius_y, radius_z, lat_exponent,
+                                       lon_exponent, mesh_u, mesh_v, &corners_finite);
+    return finite("superquadric_mesh", std::move(mesh), corners_finite);
 }
 
 }  // namespace scenelib

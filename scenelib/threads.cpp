@@ -1,8 +1,8 @@
 // How many threads a large mesh takes.
+#include "scenelib/internal/threads.h"
+
 #include <cstdlib>
 #include <thread>
-
-#include "scenelib/internal/threads.h"
 
 namespace scenelib {
 
@@ -10,6 +10,7 @@ namespace {
 
 constexpr unsigned most_default_threads = 8;
 constexpr std::uint64_t thread_share = std::uint64_t{1} << 17;
+constexpr std::uint64_t generation_share = std::uint64_t{1} << 13;
 
 thread_local unsigned forced_threads = 0;
 
@@ -28,14 +29,21 @@ unsigned allowed_threads() {
     return allowed;
 }
 
-}  // namespace
-
-unsigned mesh_threads(std::uint64_t count) {
+// One thread for every share of count, none below four shares.
+unsigned threads_for(std::uint64_t count, std::uint64_t share) {
     if (forced_threads > 0) return forced_threads;
-    const std::uint64_t shares = count / thread_share;
+    const std::uint64_t shares = count / share;
     if (shares < 4) return 1;
     const unsigned allowed = allowed_threads();
     return shares < allowed ? static_cast<unsigned>(shares) : allowed;
+}
+
+}  // namespace
+
+unsigned mesh_threads(std::uint64_t count) { return threads_for(count, thread_share); }
+
+unsigned generation_threads(std::uint64_t corners) {
+    return threads_for(corners, generation_share);
 }
 
 void set_mesh_threads(unsigned threads) {

@@ -5,11 +5,13 @@
 // format and writes no text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "scenelib/internal/threads.h"
 #include "scenelib/types.h"
 
 namespace scenelib {
@@ -102,6 +104,22 @@ void superquadric_point(double radius_x, double radius_y, double radius_z, doubl
 void superquadric_normal(double radius_x, double radius_y, double radius_z, double lat_exponent,
                          double lon_exponent, double u, double v, Vec4* result);
 
+// Whether the triangle p q r has an area: not every component of the
+// cross product of its sides from p is exactly 0.
+inline bool has_area(const std::array<double, 3>& p, const std::array<double, 3>& q,
+                     const std::array<double, 3>& r) {
+    const double e0 = q[0] - p[0], e1 = q[1] - p[1], e2 = q[2] - p[2];
+    const double f0 = r[0] - p[0], f1 = r[1] - p[1], f2 = r[2] - p[2];
+    return !(e1 * f2 - e2 * f1 == 0.0 && e2 * f0 - e0 * f2 == 0.0 && e0 * f1 - e1 * f0 == 0.0);
+}
+
+// Whether every number of the corners and normals is finite.
+bool finite_corners(const Mesh& mesh);
+// The Mesh of a grid from which triangles of no area were left out: its
+// triangles with the corners equal in position and normal (bit for bit)
+// made one, corners no triangle keeps gone.
+Mesh merged_corners(const Mesh& grid);
+
 // The Mesh of a shape's grid: corners added once each, triangles by their
 // corners' indices, counterclockwise seen from outside.  A triangle of no
 // area (two corners at one position, or three in a line) is left out, and
@@ -119,22 +137,60 @@ public:
         return index;
     }
     void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        const auto& p = mesh_.positions[a];
-        const auto& q = mesh_.positions[b];
-        const auto& r = mesh_.positions[c];
-        const double e0 = q[0] - p[0], e1 = q[1] - p[1], e2 = q[2] - p[2];
-        const double f0 = r[0] - p[0], f1 = r[1] - p[1], f2 = r[2] - p[2];
-        if (e1 * f2 - e2 * f1 == 0.0 && e2 * f0 - e0 * f2 == 0.0 && e0 * f1 - e1 * f0 == 0.0) {
+        if (!has_area(mesh_.positions[a], mesh_.positions[b], mesh_.positions[c])) {
             dropped_ = true;
             return;
         }
         mesh_.triangles.push_back({a, b, c});
     }
-    Mesh take();
+    Mesh take() { return dropped_ ? merged_corners(mesh_) : std::move(mesh_); }
 
 private:
     Mesh mesh_;
     bool dropped_ = false;
 };
+
+// The same Mesh made in place, for a grid whose corners and triangles
+// fall column by column: the arrays sized first, then each of a few
+// ranges of columns filled on a thread of its own.  The numbers are the
+// same for any count of threads.
+//
+// A Mesh of as many corners and triangles, all zero, each array sized on
+// a thread of its own from 3 threads on (so that their pages are faulted
+// in at once).  A SceneError for corners past 32-bit indices.
+Mesh sized_mesh(std::size_t corners, std::size_t triangles, unsigned threads);
+
+// What one range of columns left: how many triangles it kept, and
+// whether its corners are finite.
+struct GridPart {
+    std::size_t kept;
+    bool finite;
+};
+
+// The kept triangles of the ranges closed up in order, and, where any was
+// left out, the merge of GridMesh::take; *finite says whether every
+// corner of the result is finite.
+Mesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
+               const GridPart* parts, bool* finite);
+
+// fill(mesh, part, begin, end) on each of threads equal ranges of
+// [0, columns), part counting them from 0: it stores the corners of those columns and their
+// triangles, at most per_column a column, from triangle begin * per_column on, leaving out the
+// triangles of no area (has_area).  It must not throw.
+template <class Fill>
+Mesh filled_grid(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
+                 const Fill& fill, bool* finite) {
+    GridPart parts[most_threads];
+    split_over_threads(threads, columns, [&](unsigned c, std::uint64_t begin, std::uint64_t end) {
+        parts[c] = fill(mesh, c, static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+    });
+    return closed_up(std::move(mesh), threads, columns, per_column, parts, finite);
+}
+
+// The superquadric's Mesh, as superquadric_triangles gives a MeshBuilder,
+// and in *finite whether all its corners are finite.
+Mesh superquadric_grid_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                            double lat_exponent, double lon_exponent, int mesh_u, int mesh_v,
+                            bool* finite);
 
 }  // namespace scenelib
