@@ -124,22 +124,41 @@ public:
         emit_triangles(*this, sink);
     }
 
-    // The last edge is the first again: the band closes on its seam.
-    Mesh mesh() const {
+    // The last edge is the first again: the band closes on its seam.  The
+    // corners are the base's rim, then the apex's.
+    Mesh mesh(bool* finite) const {
         const auto steps = static_cast<std::size_t>(steps_);
-        GridMesh grid(steps * 2, steps * 2);
-        for (int row = 0; row < 2; ++row)
-            for (int k = 0; k < steps_; ++k) grid.corner(position(k, row), normal(k, row));
-        walk([&](int k0, int r0, int k1, int r1, int k2, int r2) {
-            const auto index = [&](int k, int row) {
-                return static_cast<std::uint32_t>((k == steps_ ? 0 : k) + row * steps_);
-            };
-            grid.triangle(index(k0, r0), index(k1, r1), index(k2, r2));
-        });
-        return grid.take();
+        const unsigned threads =
+            std::min(generation_threads(steps * 2), static_cast<unsigned>(steps_));
+        return filled_grid(
+            sized_mesh(steps * 2, steps * 2, threads), threads, steps, 2,
+            [&](Mesh& mesh, unsigned, std::size_t begin, std::size_t end) {
+                return fill(mesh, begin, end);
+            },
+            finite);
     }
 
 private:
+    // The corners of edges [begin, end) and the quads from each to the
+    // next.
+    GridPart fill(Mesh& mesh, std::size_t begin, std::size_t end) const {
+        const auto steps = static_cast<std::size_t>(steps_);
+        GridRange range(mesh, begin * 2);
+        for (std::size_t k = begin; k < end; ++k) {
+            range.corner(k, xyz(edges_[k].base), edges_[k].normal);
+            range.corner(k + steps, xyz(edges_[k].apex), edges_[k].normal);
+        }
+        for (std::size_t k = begin; k < end; ++k) {
+            // Edge steps is edge 0 again, bit for bit.
+            const std::size_t next = k + 1 == steps ? 0 : k + 1;
+            const auto base = xyz(edges_[k].base), apex = xyz(edges_[k].apex);
+            const auto next_base = xyz(edges_[next].base), next_apex = xyz(edges_[next].apex);
+            range.triangle(k, next + steps, k + steps, base, next_apex, apex);
+            range.triangle(k, next, next + steps, base, next_base, next_apex);
+        }
+        return range.part();
+    }
+
     struct Edge {
         Vec4 base, apex, normal;
     };
@@ -151,10 +170,12 @@ private:
 
 void cone_triangles(const Vec4& base, const Vec4& apex, int mesh_u, TriangleSink& sink) {
     const ConeGrid grid(base, apex, mesh_u);
-    if (Mesh* whole = sink.whole_mesh())
-        *whole = grid.mesh();
-    else
+    if (Mesh* whole = sink.whole_mesh()) {
+        bool finite = false;
+        *whole = grid.mesh(&finite);
+    } else {
         grid.triangles(sink);
+    }
 }
 
 namespace {
@@ -431,21 +452,48 @@ public:
     }
 
     // Both angles close on their seams: the last of each is the first.
-    Mesh mesh() const {
+    // The corners tube angle by tube angle, each round the axis; large
+    // grids a range of tube angles a thread.
+    Mesh mesh(bool* finite) const {
         const auto u = static_cast<std::size_t>(u_), v = static_cast<std::size_t>(v_);
-        GridMesh grid(u * v, u * v * 2);
-        for (int i = 0; i < u_; ++i)
-            for (int j = 0; j < v_; ++j) grid.corner(position(i, j), normal(i, j));
-        const auto index = [&](int i, int j) {
-            return static_cast<std::uint32_t>((i == u_ ? 0 : i) * v_ + (j == v_ ? 0 : j));
-        };
-        walk([&](int i0, int j0, int i1, int j1, int i2, int j2) {
-            grid.triangle(index(i0, j0), index(i1, j1), index(i2, j2));
-        });
-        return grid.take();
+        const unsigned threads = std::min(generation_threads(u * v), static_cast<unsigned>(u_));
+        // The positions at the tube angle after each range.
+        std::vector<std::array<double, 3>> after(threads * v);
+        return filled_grid(
+            sized_mesh(u * v, u * v * 2, threads), threads, u, v * 2,
+            [&](Mesh& mesh, unsigned part, std::size_t begin, std::size_t end) {
+                return fill(mesh, begin, end, &after[part * v]);
+            },
+            finite);
     }
 
 private:
+    // The corners of tube angles [begin, end) and their triangles; after
+    // receives the positions at the tube angle after end.
+    GridPart fill(Mesh& mesh, std::size_t begin, std::size_t end,
+                  std::array<double, 3>* after) const {
+        const auto v = static_cast<std::size_t>(v_);
+        GridRange range(mesh, begin * v * 2);
+        for (std::size_t i = begin; i < end; ++i)
+            for (int j = 0; j < v_; ++j)
+                range.corner(i * v + static_cast<std::size_t>(j),
+                             xyz(position(static_cast<int>(i), j)), normal(static_cast<int>(i), j));
+        const int next = end == static_cast<std::size_t>(u_) ? 0 : static_cast<int>(end);
+        for (int j = 0; j < v_; ++j) after[j] = xyz(position(next, j));
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t right = i + 1 == static_cast<std::size_t>(u_) ? 0 : i + 1;
+            const std::array<double, 3>* lp = &mesh.positions[i * v];
+            const std::array<double, 3>* rp = i + 1 < end ? &mesh.positions[right * v] : after;
+            const std::size_t l = i * v, r = right * v;
+            for (std::size_t j = 0; j < v; ++j) {
+                const std::size_t k = j + 1 == v ? 0 : j + 1;
+                range.triangle(l + j, r + k, l + k, lp[j], rp[k], lp[k]);
+                range.triangle(l + j, r + j, r + k, lp[j], rp[j], rp[k]);
+            }
+        }
+        return range.part();
+    }
+
     static std::vector<TorusAngle> running_angles(int steps) {
         const double step = vecmath::two_pi / steps;
         std::vector<TorusAngle> angles;
@@ -476,10 +524,12 @@ void torus_point(const Mat4* frame, double a, double b, double major_radius, dou
 void torus_triangles(const Vec4& center, const Vec4& unit_normal, double major_radius,
                      double minor_radius, int mesh_u, int mesh_v, TriangleSink& sink) {
     const TorusGrid grid(center, unit_normal, major_radius, minor_radius, mesh_u, mesh_v);
-    if (Mesh* whole = sink.whole_mesh())
-        *whole = grid.mesh();
-    else
+    if (Mesh* whole = sink.whole_mesh()) {
+        bool finite = false;
+        *whole = grid.mesh(&finite);
+    } else {
         grid.triangles(sink);
+    }
 }
 
 // The six faces, each built from the corners as passed (no sorting into a
@@ -689,10 +739,6 @@ Mesh finite(const char* call, Mesh mesh, bool finite) {
     if (!finite) throw SceneError(std::string(call) + ": " + mesh_overflow_fault);
     return mesh;
 }
-Mesh finite(const char* call, Mesh mesh) {
-    const bool corners_finite = finite_corners(mesh);
-    return finite(call, std::move(mesh), corners_finite);
-}
 
 }  // namespace
 
@@ -703,7 +749,9 @@ const char* const mesh_overflow_fault =
 Mesh cone_mesh(const Vec4& base, const Vec4& apex, int mesh_u, int mesh_v) {
     check_cone("cone_mesh", base, apex);
     check_resolution("cone_mesh", mesh_u, mesh_v);
-    return finite("cone_mesh", ConeGrid(base, apex, mesh_u).mesh());
+    bool corners_finite = false;
+    Mesh mesh = ConeGrid(base, apex, mesh_u).mesh(&corners_finite);
+    return finite("cone_mesh", std::move(mesh), corners_finite);
 }
 
 Mesh sphere_mesh(const Vec4& sphere, int mesh_u, int mesh_v) {
@@ -720,8 +768,10 @@ Mesh torus_mesh(const Vec4& center, const Vec4& normal, double major_radius, dou
     check_resolution("torus_mesh", mesh_u, mesh_v);
     Vec4 axis = normal;
     vec_normalize(&axis);
-    return finite("torus_mesh",
-                  TorusGrid(center, axis, major_radius, minor_radius, mesh_u, mesh_v).mesh());
+    bool corners_finite = false;
+    Mesh mesh =
+        TorusGrid(center, axis, major_radius, minor_radius, mesh_u, mesh_v).mesh(&corners_finite);
+    return finite("torus_mesh", std::move(mesh), corners_finite);
 }
 
 Mesh superquadric_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -165,6 +166,38 @@ Mesh sized_mesh(std::size_t corners, std::size_t triangles, unsigned threads);
 struct GridPart {
     std::size_t kept;
     bool finite;
+};
+
+// x, y and z of v, as a Mesh keeps a position.
+inline std::array<double, 3> xyz(const Vec4& v) { return {v.x, v.y, v.z}; }
+
+// What one range stores: its corners by index, and its triangles from its
+// first on, those of no area left out.
+class GridRange {
+public:
+    GridRange(Mesh& mesh, std::size_t first_triangle)
+        : mesh_(mesh), out_(mesh.triangles.data() + first_triangle) {}
+    void corner(std::size_t k, const std::array<double, 3>& position, const Vec4& normal) {
+        mesh_.positions[k] = position;
+        mesh_.normals[k] = {normal.x, normal.y, normal.z};
+        finite_ = finite_ && std::isfinite(position[0]) && std::isfinite(position[1]) &&
+                  std::isfinite(position[2]) && std::isfinite(normal.x) &&
+                  std::isfinite(normal.y) && std::isfinite(normal.z);
+    }
+    // Corners a, b and c at positions p, q and r.
+    void triangle(std::size_t a, std::size_t b, std::size_t c, const std::array<double, 3>& p,
+                  const std::array<double, 3>& q, const std::array<double, 3>& r) {
+        if (!has_area(p, q, r)) return;
+        out_[kept_++] = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+                         static_cast<std::uint32_t>(c)};
+    }
+    GridPart part() const { return {kept_, finite_}; }
+
+private:
+    Mesh& mesh_;
+    std::array<std::uint32_t, 3>* out_;
+    std::size_t kept_ = 0;
+    bool finite_ = true;
 };
 
 // The kept triangles of the ranges closed up in order, and, where any was

@@ -215,43 +215,24 @@ private:
         const std::size_t north = poles + static_cast<std::size_t>(columns_) * rows;
         const Point south_position{center_.x, center_.y, center_.z + radius_z_ * -1.0};
         const Point north_position{center_.x, center_.y, center_.z + radius_z_ * 1.0};
-        bool finite = true;
-        const auto store = [&](std::size_t k, const Point& p, const Vec4& n) {
-            mesh.positions[k] = p;
-            mesh.normals[k] = {n.x, n.y, n.z};
-            finite = finite && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
-                     std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z);
-        };
-        const auto position_at = [&](int i, int j) {
-            const Vec4 p = position(i, j);
-            return Point{p.x, p.y, p.z};
-        };
+        GridRange range(mesh, begin * (static_cast<std::size_t>(bands_) * 2 - 2));
         if (smooth_poles() && begin == 0) {
-            store(0, south_position, {0.0, 0.0, -1.0, 0.0});
-            store(north, north_position, {0.0, 0.0, 1.0, 0.0});
+            range.corner(0, south_position, {0.0, 0.0, -1.0, 0.0});
+            range.corner(north, north_position, {0.0, 0.0, 1.0, 0.0});
         }
         for (std::size_t column = begin; column < end; ++column) {
             const int i = static_cast<int>(column);
             const std::size_t first = poles + column * rows;
             for (int j = 1; j < bands_; ++j)
-                store(first + static_cast<std::size_t>(j - 1), position_at(i, j), normal(i, j));
+                range.corner(first + static_cast<std::size_t>(j - 1), xyz(position(i, j)),
+                             normal(i, j));
             if (!smooth_poles()) {
-                store(column, south_position, normal(i, 0));
-                store(north + column, north_position, normal(i, bands_));
+                range.corner(column, south_position, normal(i, 0));
+                range.corner(north + column, north_position, normal(i, bands_));
             }
         }
         const int next = end == static_cast<std::size_t>(columns_) ? 0 : static_cast<int>(end);
-        for (int j = 1; j < bands_; ++j) after[j - 1] = position_at(next, j);
-
-        std::array<std::uint32_t, 3>* const out =
-            mesh.triangles.data() + begin * (static_cast<std::size_t>(bands_) * 2 - 2);
-        std::size_t kept = 0;
-        const auto add = [&](std::size_t a, std::size_t b, std::size_t c, const Point& p,
-                             const Point& q, const Point& r) {
-            if (!has_area(p, q, r)) return;
-            out[kept++] = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
-                           static_cast<std::uint32_t>(c)};
-        };
+        for (int j = 1; j < bands_; ++j) after[j - 1] = xyz(position(next, j));
         for (std::size_t column = begin; column < end; ++column) {
             const std::size_t right =
                 column + 1 == static_cast<std::size_t>(columns_) ? 0 : column + 1;
@@ -261,15 +242,15 @@ private:
             const std::size_t l = poles + column * rows, r = poles + right * rows;
             const std::size_t south = smooth_poles() ? 0 : column;
             const std::size_t north_corner = north + (smooth_poles() ? 0 : column);
-            add(south, r, l, south_position, rp[0], lp[0]);
-            for (std::size_t j = 1; j + 1 < static_cast<std::size_t>(bands_); ++j) {
-                add(l + j - 1, r + j, l + j, lp[j - 1], rp[j], lp[j]);
-                add(l + j - 1, r + j - 1, r + j, lp[j - 1], rp[j - 1], rp[j]);
+            range.triangle(south, r, l, south_position, rp[0], lp[0]);
+            for (std::size_t j = 1; j < rows; ++j) {
+                range.triangle(l + j - 1, r + j, l + j, lp[j - 1], rp[j], lp[j]);
+                range.triangle(l + j - 1, r + j - 1, r + j, lp[j - 1], rp[j - 1], rp[j]);
             }
-            add(l + rows - 1, r + rows - 1, north_corner, lp[rows - 1], rp[rows - 1],
-                north_position);
+            range.triangle(l + rows - 1, r + rows - 1, north_corner, lp[rows - 1], rp[rows - 1],
+                           north_position);
         }
-        return {kept, finite};
+        return range.part();
     }
 
     Vec4 center_;
