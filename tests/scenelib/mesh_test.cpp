@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "scenelib/internal/threads.h"
 #include "scenelib/scenelib.h"
 #include "support/memory_stream.h"
 #include "vecmath/vecmath.h"
@@ -246,6 +247,73 @@ TEST(ShapeMesh, ResolutionsOutsideTheRangeAreRefused) {
     } catch (const scenelib::SceneError& e) {
         EXPECT_STREQ(e.what(), "torus_mesh: normal (0, 0, 0) is zero");
     }
+}
+
+// --- Threads -----------------------------------------------------------------
+
+// A generator's outcome as bytes: the Mesh's three arrays, or the message
+// it threw.
+std::string outcome(const std::function<Mesh()>& make) {
+    try {
+        const Mesh mesh = make();
+        std::string bytes;
+        const auto append = [&](const auto& array) {
+            bytes.append(reinterpret_cast<const char*>(array.data()),
+                         array.size() * sizeof array[0]);
+            bytes += '|';
+        };
+        append(mesh.positions);
+        append(mesh.normals);
+        append(mesh.triangles);
+        return bytes;
+    } catch (const scenelib::SceneError& e) {
+        return std::string("threw ") + e.what();
+    }
+}
+
+// Made on several threads, a range of columns each, every shape's Mesh is
+// the one thread's, byte for byte: smooth poles and tips, exponents that
+// drop triangles of no area (0, and the box of (0, 0)) so that the ranges'
+// triangles close up and equal corners merge, more threads than columns,
+// a cone's tip, and a shape that overflows.
+TEST(ShapeMesh, ThreadsMakeTheOneThreadsMesh) {
+    const std::pair<const char*, std::function<Mesh()>> cases[] = {
+        {"superquadric 0.5 2.5",
+         [] { return scenelib::superquadric_mesh(centre, 1, 1.5, 2, 0.5, 2.5, 16, 8); }},
+        {"superquadric tips",
+         [] { return scenelib::superquadric_mesh(centre, 2, 1, 1, 3, 2.5, 5, 3); }},
+        {"superquadric 2 1",
+         [] { return scenelib::superquadric_mesh(centre, 1, 2, 1, 2, 1, 3, 4); }},
+        {"superquadric box",
+         [] { return scenelib::superquadric_mesh(centre, 1, 2, 3, 0, 0, 4, 4); }},
+        {"superquadric 0 0.7",
+         [] { return scenelib::superquadric_mesh(centre, 1, 2, 3, 0, 0.7, 6, 5); }},
+        {"superquadric 4 columns",
+         [] { return scenelib::superquadric_mesh(centre, 1, 1, 1, 1, 1, 1, 1); }},
+        {"superquadric overflows",
+         [] { return scenelib::superquadric_mesh(centre, 1, 1, 1, 100, 100, 4, 4); }},
+        {"torus", [] { return scenelib::torus_mesh(centre, ring_axis, 2, 0.5, 6, 5); }},
+        {"torus one tube angle",
+         [] { return scenelib::torus_mesh(centre, ring_axis, 2, 0.5, 1, 7); }},
+        {"torus through its axis",
+         [] { return scenelib::torus_mesh(centre, ring_axis, 0.5, 0.5, 7, 6); }},
+        {"cone", [] { return scenelib::cone_mesh(cone_base, cone_apex, 5, 2); }},
+        {"pointed cone",
+         [] {
+             return scenelib::cone_mesh(cone_base, {1, 2, 3, 0}, 7, 1);
+         }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        scenelib::set_mesh_threads(1);
+        const std::string one = outcome(make);
+        for (const unsigned threads : {2u, 3u, 4u, 7u}) {
+            SCOPED_TRACE(threads);
+            scenelib::set_mesh_threads(threads);
+            EXPECT_TRUE(outcome(make) == one);
+        }
+    }
+    scenelib::set_mesh_threads(0);
 }
 
 // --- Closed surfaces -------------------------------------------------------
