@@ -670,21 +670,20 @@ Mesh sized_mesh(std::size_t corners, std::size_t triangles, unsigned threads) {
     if (corners >= most_mesh_corners)
         throw SceneError("Mesh of more corners than 32-bit indices number");
     Mesh mesh;
-    if (threads < 3) {
-        mesh.positions.resize(corners);
-        mesh.normals.resize(corners);
-        mesh.triangles.resize(triangles);
-        return mesh;
-    }
+    const auto size = [&](std::uint64_t array) {
+        if (array == 0)
+            mesh.positions.resize(corners);
+        else if (array == 1)
+            mesh.normals.resize(corners);
+        else
+            mesh.triangles.resize(triangles);
+    };
+    // Arrays 0 to 2, as many threads as there are arrays at most.
     std::exception_ptr failed[3];
-    split_over_threads(3, 3, [&](unsigned part, std::uint64_t, std::uint64_t) {
+    const unsigned parts = threads < 3 ? threads : 3;
+    split_over_threads(parts, 3, [&](unsigned part, std::uint64_t begin, std::uint64_t end) {
         try {
-            if (part == 0)
-                mesh.positions.resize(corners);
-            else if (part == 1)
-                mesh.normals.resize(corners);
-            else
-                mesh.triangles.resize(triangles);
+            for (std::uint64_t array = begin; array < end; ++array) size(array);
         } catch (...) {
             failed[part] = std::current_exception();
         }

@@ -156,9 +156,9 @@ private:
 // ranges of columns filled on a thread of its own.  The numbers are the
 // same for any count of threads.
 //
-// A Mesh of as many corners and triangles, all zero, each array sized on
-// a thread of its own from 3 threads on (so that their pages are faulted
-// in at once).  A SceneError for corners past 32-bit indices.
+// A Mesh of as many corners and triangles, all zero, its three arrays
+// sized on up to threads threads at once (each faults in its own pages).
+// A SceneError for corners past 32-bit indices.
 Mesh sized_mesh(std::size_t corners, std::size_t triangles, unsigned threads);
 
 // What one range of columns left: how many triangles it kept, and
