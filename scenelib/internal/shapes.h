@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -180,9 +179,11 @@ public:
     void corner(std::size_t k, const std::array<double, 3>& position, const Vec4& normal) {
         mesh_.positions[k] = position;
         mesh_.normals[k] = {normal.x, normal.y, normal.z};
-        finite_ = finite_ && std::isfinite(position[0]) && std::isfinite(position[1]) &&
-                  std::isfinite(position[2]) && std::isfinite(normal.x) &&
-                  std::isfinite(normal.y) && std::isfinite(normal.z);
+        // x - x is 0 for a finite x and NaN for any other, and a NaN
+        // stays in the sum: no branch a corner.
+        nan_if_not_finite_ += ((position[0] - position[0]) + (position[1] - position[1])) +
+                              ((position[2] - position[2]) + (normal.x - normal.x)) +
+                              ((normal.y - normal.y) + (normal.z - normal.z));
     }
     // Corners a, b and c at positions p, q and r.
     void triangle(std::size_t a, std::size_t b, std::size_t c, const std::array<double, 3>& p,
@@ -191,13 +192,13 @@ public:
         out_[kept_++] = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
                          static_cast<std::uint32_t>(c)};
     }
-    GridPart part() const { return {kept_, finite_}; }
+    GridPart part() const { return {kept_, nan_if_not_finite_ == 0.0}; }
 
 private:
     Mesh& mesh_;
     std::array<std::uint32_t, 3>* out_;
     std::size_t kept_ = 0;
-    bool finite_ = true;
+    double nan_if_not_finite_ = 0.0;
 };
 
 // The kept triangles of the ranges closed up in order, and, where any was
