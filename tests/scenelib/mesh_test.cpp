@@ -277,21 +277,22 @@ std::string outcome(const std::function<Mesh()>& make) {
 // triangles close up and equal corners merge, more threads than columns,
 // a cone's tip, and a shape that overflows.
 TEST(ShapeMesh, ThreadsMakeTheOneThreadsMesh) {
-    const std::pair<const char*, std::function<Mesh()>> cases[] = {
-        {"superquadric 0.5 2.5",
-         [] { return scenelib::superquadric_mesh(centre, 1, 1.5, 2, 0.5, 2.5, 16, 8); }},
-        {"superquadric tips",
-         [] { return scenelib::superquadric_mesh(centre, 2, 1, 1, 3, 2.5, 5, 3); }},
-        {"superquadric 2 1",
-         [] { return scenelib::superquadric_mesh(centre, 1, 2, 1, 2, 1, 3, 4); }},
-        {"superquadric box",
-         [] { return scenelib::superquadric_mesh(centre, 1, 2, 3, 0, 0, 4, 4); }},
-        {"superquadric 0 0.7",
-         [] { return scenelib::superquadric_mesh(centre, 1, 2, 3, 0, 0.7, 6, 5); }},
-        {"superquadric 4 columns",
-         [] { return scenelib::superquadric_mesh(centre, 1, 1, 1, 1, 1, 1, 1); }},
-        {"superquadric overflows",
-         [] { return scenelib::superquadric_mesh(centre, 1, 1, 1, 100, 100, 4, 4); }},
+    // Radii, exponents (latitude, longitude) and resolution.
+    struct Superquadric {
+        const char* what;
+        double rx, ry, rz, lat, lon;
+        int u, v;
+    };
+    const Superquadric superquadrics[] = {
+        {"superquadric 0.5 2.5", 1, 1.5, 2, 0.5, 2.5, 16, 8},
+        {"superquadric tips", 2, 1, 1, 3, 2.5, 5, 3},
+        {"superquadric 2 1", 1, 2, 1, 2, 1, 3, 4},
+        {"superquadric box", 1, 2, 3, 0, 0, 4, 4},
+        {"superquadric 0 0.7", 1, 2, 3, 0, 0.7, 6, 5},
+        {"superquadric 4 columns", 1, 1, 1, 1, 1, 1, 1},
+        {"superquadric overflows", 1, 1, 1, 100, 100, 4, 4},
+    };
+    std::vector<std::pair<const char*, std::function<Mesh()>>> cases = {
         {"torus", [] { return scenelib::torus_mesh(centre, ring_axis, 2, 0.5, 6, 5); }},
         {"torus one tube angle",
          [] { return scenelib::torus_mesh(centre, ring_axis, 2, 0.5, 1, 7); }},
@@ -303,6 +304,10 @@ TEST(ShapeMesh, ThreadsMakeTheOneThreadsMesh) {
              return scenelib::cone_mesh(cone_base, {1, 2, 3, 0}, 7, 1);
          }},
     };
+    for (const Superquadric& q : superquadrics)
+        cases.emplace_back(q.what, [q] {
+            return scenelib::superquadric_mesh(centre, q.rx, q.ry, q.rz, q.lat, q.lon, q.u, q.v);
+        });
     for (const auto& [what, make] : cases) {
         SCOPED_TRACE(what);
         scenelib::set_mesh_threads(1);
