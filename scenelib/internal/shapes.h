@@ -151,10 +151,10 @@ private:
 };
 
 // The same Mesh made in place, for a grid whose corners and triangles
-// fall column by column: the arrays sized first, then each of a few
-// ranges of columns filled on a thread of its own.  The numbers are the
-// same for any count of threads.
-//
+// fall column by column: the arrays sized first (sized_mesh), then each
+// of a few ranges of columns filled on a thread of its own (filled_grid).
+// The bytes are the same for any count of threads.
+
 // A Mesh of as many corners and triangles, all zero, its three arrays
 // sized on up to threads threads at once (each faults in its own pages).
 // A SceneError for corners past 32-bit indices.
@@ -208,9 +208,11 @@ Mesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per
                const GridPart* parts, bool* finite);
 
 // fill(mesh, part, begin, end) on each of threads equal ranges of
-// [0, columns), part counting them from 0: it stores the corners of those columns and their
-// triangles, at most per_column a column, from triangle begin * per_column on, leaving out the
-// triangles of no area (has_area).  It must not throw.
+// [0, columns), part counting them from 0: it stores the corners of
+// those columns and their triangles, at most per_column a column, from
+// triangle begin * per_column on, leaving out the triangles of no area
+// (GridRange does both), and returns its GridRange's part.  It must not
+// throw.
 template <class Fill>
 Mesh filled_grid(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
                  const Fill& fill, bool* finite) {
