@@ -124,6 +124,11 @@ public:
             latitudes_.push_back(angle_terms(v + dv, lat_exponent));
             v = v + dv;
         }
+        band_edges_.reserve(latitudes_.size());
+        for (const AngleTerms& terms : latitudes_)
+            band_edges_.push_back({radius_x * terms.c_power, radius_y * terms.c_power,
+                                   radius_z * terms.s_power + center.z,
+                                   terms.s_normal_power / radius_z});
         sphere_direction_.reserve(longitudes_.size());
         for (const AngleTerms& terms : longitudes_)
             sphere_direction_.push_back(
@@ -206,6 +211,36 @@ private:
         return smooth_poles() ? 1 : static_cast<std::size_t>(columns_);
     }
 
+    // What position and normal take from a latitude alone, worked out once
+    // for all the columns: the very products and quotients they form.
+    struct BandEdge {
+        double x_scale, y_scale, z, normal_z;
+    };
+
+    Point band_position(const AngleTerms& u, int j) const {
+        const BandEdge& v = band_edges_[j];
+        return {v.x_scale * u.c_power + center_.x, v.y_scale * u.s_power + center_.y, v.z};
+    }
+
+    // Band corners 1 to bands - 1 of column i, from corner first on: the
+    // numbers of position(i, j) and normal(i, j), the normal's form chosen
+    // once for the column.
+    void band_corners(GridRange& range, int i, std::size_t first) const {
+        const AngleTerms& u = longitudes_[i];
+        const bool sphere = sphere_direction_[i];
+        for (int j = 1; j < bands_; ++j) {
+            const AngleTerms& v = latitudes_[j];
+            Vec4 n;
+            if (sphere)
+                n = {u.c * v.c, u.s * v.c, v.s, 0.0};
+            else
+                n = {v.c_normal_power * u.c_normal_power / radius_x_,
+                     v.c_normal_power * u.s_normal_power / radius_y_, band_edges_[j].normal_z, 0.0};
+            vec_normalize(&n);
+            range.corner(first + static_cast<std::size_t>(j - 1), band_position(u, j), n);
+        }
+    }
+
     // The corners of columns [begin, end), and their triangles from
     // triangle begin * (2 bands - 2) on; after receives the positions of
     // the column after end.
@@ -223,16 +258,14 @@ private:
         for (std::size_t column = begin; column < end; ++column) {
             const int i = static_cast<int>(column);
             const std::size_t first = poles + column * rows;
-            for (int j = 1; j < bands_; ++j)
-                range.corner(first + static_cast<std::size_t>(j - 1), xyz(position(i, j)),
-                             normal(i, j));
+            band_corners(range, i, first);
             if (!smooth_poles()) {
                 range.corner(column, south_position, normal(i, 0));
                 range.corner(north + column, north_position, normal(i, bands_));
             }
         }
         const int next = end == static_cast<std::size_t>(columns_) ? 0 : static_cast<int>(end);
-        for (int j = 1; j < bands_; ++j) after[j - 1] = xyz(position(next, j));
+        for (int j = 1; j < bands_; ++j) after[j - 1] = band_position(longitudes_[next], j);
         for (std::size_t column = begin; column < end; ++column) {
             const std::size_t right =
                 column + 1 == static_cast<std::size_t>(columns_) ? 0 : column + 1;
@@ -257,6 +290,7 @@ private:
     double radius_x_, radius_y_, radius_z_, lat_exponent_;
     int columns_, bands_;
     std::vector<AngleTerms> longitudes_, latitudes_;
+    std::vector<BandEdge> band_edges_;
     std::vector<bool> sphere_direction_;
 };
 

@@ -3,6 +3,7 @@
 // a Mesh written back in every format.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "scenelib/internal/shapes.h"
 #include "scenelib/internal/threads.h"
 #include "scenelib/scenelib.h"
 #include "support/memory_stream.h"
@@ -246,6 +248,38 @@ TEST(ShapeMesh, ResolutionsOutsideTheRangeAreRefused) {
         ADD_FAILURE() << "no SceneError";
     } catch (const scenelib::SceneError& e) {
         EXPECT_STREQ(e.what(), "torus_mesh: normal (0, 0, 0) is zero");
+    }
+}
+
+// Every corner of a superquadric's Mesh but its poles is, bit for bit in
+// position and normal, one the generator hands the text.
+TEST(ShapeMesh, TheSuperquadricsCornersAreTheTextsBitForBit) {
+    struct Corners final : scenelib::TriangleSink {
+        void triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3]) override {
+            for (int k = 0; k < 3; ++k)
+                seen.insert({positions[k].x, positions[k].y, positions[k].z, normals[k].x,
+                             normals[k].y, normals[k].z});
+        }
+        std::set<std::array<double, 6>> seen;
+    };
+    // Smooth poles, the sphere's direction near the principal longitudes,
+    // tips, and radii that differ.
+    const double exponents[][2] = {{0.5, 2.5}, {1, 1}, {3, 0.7}, {2, 2}};
+    for (const auto& e : exponents) {
+        SCOPED_TRACE(e[0]);
+        SCOPED_TRACE(e[1]);
+        Corners text;
+        scenelib::superquadric_triangles(centre, 1, 1.5, 2, e[0], e[1], 5, 3, text);
+        const Mesh mesh = scenelib::superquadric_mesh(centre, 1, 1.5, 2, e[0], e[1], 5, 3);
+        std::size_t compared = 0;
+        for (std::size_t k = 0; k < mesh.positions.size(); ++k) {
+            const auto& p = mesh.positions[k];
+            const auto& n = mesh.normals[k];
+            if (p[0] == centre.x && p[1] == centre.y) continue;  // a pole
+            ++compared;
+            EXPECT_EQ(text.seen.count({p[0], p[1], p[2], n[0], n[1], n[2]}), 1u) << k;
+        }
+        EXPECT_EQ(compared, std::size_t{20 * 11});
     }
 }
 
