@@ -34,13 +34,6 @@ void mat_scale(Mat4* m, const Vec4* s) {
     m->m[3][3] = 1.0;
 }
 
-void vec_transform(Vec4* out, const Vec4* v, const Mat4* m) {
-    double* result[4] = {&out->x, &out->y, &out->z, &out->w};
-    for (int c = 0; c < 4; ++c)
-        *result[c] =
-            ((v->x * m->m[0][c] + v->y * m->m[1][c]) + v->z * m->m[2][c]) + v->w * m->m[3][c];
-}
-
 void mat_multiply(Mat4* c, const Mat4* a, const Mat4* b) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
