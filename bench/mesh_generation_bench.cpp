@@ -3,7 +3,8 @@
 // it was made before its grid shared its terms and indices (each band
 // edge's cosine, sine and powers worked out again for every column, every
 // corner found again through a hash table), in the same run, and beside
-// the time its arrays alone take to fill.  A summary prints the ratios.
+// the time its arrays alone take to fill, on one thread by push_back and
+// as the generator fills them.  A summary prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "bench/summary.h"
 #include "scenelib/internal/shapes.h"
+#include "scenelib/internal/threads.h"
 #include "scenelib/scenelib.h"
 
 namespace {
@@ -104,26 +106,66 @@ Mesh superquadric_before(double r, int mesh_u, int mesh_v) {
     return sink.builder.take();
 }
 
-// What bounds any way of making it: the superquadric's arrays, as many
-// corners and triangles, filled with numbers that cost nothing to work out
-// (the memory a new Mesh takes, page by page, and the stores).
-Mesh memory_floor(int mesh_u, int mesh_v) {
+// The superquadric's counts at (mesh_u, mesh_v) with smooth poles.
+struct Counts {
+    std::size_t columns, rows, corners, triangles;
+};
+Counts counts(int mesh_u, int mesh_v) {
     const std::size_t columns = 4 * static_cast<std::size_t>(mesh_u);
     const std::size_t bands = 4 * static_cast<std::size_t>(mesh_v);
-    const std::size_t corners = columns * (bands - 1) + 2, triangles = columns * (2 * bands - 2);
+    return {columns, bands - 1, columns * (bands - 1) + 2, columns * (2 * bands - 2)};
+}
+
+// What bounds a way of making it: the superquadric's arrays, as many
+// corners and triangles, filled with numbers that cost nothing to work out
+// (the memory a new Mesh takes, page by page, and the stores), on one
+// thread by push_back.
+Mesh memory_floor(int mesh_u, int mesh_v) {
+    const Counts n = counts(mesh_u, mesh_v);
     Mesh mesh;
-    mesh.positions.reserve(corners);
-    mesh.normals.reserve(corners);
-    mesh.triangles.reserve(triangles);
-    for (std::size_t k = 0; k < corners; ++k) {
+    mesh.positions.reserve(n.corners);
+    mesh.normals.reserve(n.corners);
+    mesh.triangles.reserve(n.triangles);
+    for (std::size_t k = 0; k < n.corners; ++k) {
         const double x = static_cast<double>(k);
         mesh.positions.push_back({x, x, x});
         mesh.normals.push_back({0.0, 0.0, 1.0});
     }
-    for (std::size_t t = 0; t < triangles; ++t) {
+    for (std::size_t t = 0; t < n.triangles; ++t) {
         const auto k = static_cast<std::uint32_t>(t / 2);
         mesh.triangles.push_back({k, k + 1, k + 2});
     }
+    return mesh;
+}
+
+// How many threads the generator takes for the superquadric.
+unsigned generator_threads(const Counts& n) {
+    const unsigned threads = scenelib::generation_threads(n.corners);
+    return threads < n.columns ? threads : static_cast<unsigned>(n.columns);
+}
+
+// The same arrays as the generator fills its own: sized on up to three
+// threads at once, then stored by index a range of columns a thread, on as
+// many threads as it takes.
+Mesh memory_floor_split(int mesh_u, int mesh_v) {
+    const Counts n = counts(mesh_u, mesh_v);
+    const unsigned threads = generator_threads(n);
+    Mesh mesh = scenelib::sized_mesh(n.corners, n.triangles, threads);
+    const std::size_t per_column = n.triangles / n.columns;
+    scenelib::split_over_threads(
+        threads, n.columns, [&](unsigned, std::uint64_t begin, std::uint64_t end) {
+            for (std::size_t k = 1 + begin * n.rows; k < 1 + end * n.rows; ++k) {
+                const double x = static_cast<double>(k);
+                mesh.positions[k] = {x, x, x};
+                mesh.normals[k] = {0.0, 0.0, 1.0};
+            }
+            for (std::size_t t = begin * per_column; t < end * per_column; ++t) {
+                const auto k = static_cast<std::uint32_t>(t / 2);
+                mesh.triangles[t] = {k, k + 1, k + 2};
+            }
+        });
+    mesh.positions.front() = mesh.positions.back() = {0.0, 0.0, 0.0};
+    mesh.normals.front() = mesh.normals.back() = {0.0, 0.0, 1.0};
     return mesh;
 }
 
@@ -139,45 +181,38 @@ void triangles_a_second(benchmark::State& state, int n, Make make) {
         static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Each shape and size a benchmark of its own name ("superquadric/64"), the
-// superquadric as it was made before just ahead of it at each size, so
-// that a busy machine disturbs both alike.
+// Each shape and size a benchmark of its own name ("superquadric/64"), in
+// real time (the generators may take several threads), the superquadric
+// as it was made before and the floors just ahead of it at each size, so
+// that a busy machine disturbs them all alike.
+template <class Make>
+void add(const std::string& name, int n, Make make) {
+    benchmark::RegisterBenchmark(
+        name.c_str(), [n, make](benchmark::State& state) { triangles_a_second(state, n, make); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 const bool registered = [] {
     for (const int n : {16, 64, 256}) {
-        const std::string size = std::to_string(n);
-        benchmark::RegisterBenchmark(("superquadric_before/" + size).c_str(), [n](benchmark::State&
-                                                                                      state) {
-            triangles_a_second(state, n, [](int m) { return superquadric_before(1.5, m, m); });
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("memory_floor/" + size).c_str(), [n](benchmark::State&
-                                                                               state) {
-            triangles_a_second(state, n, [](int m) { return memory_floor(m, m); });
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("superquadric/" + size).c_str(), [n](benchmark::State&
-                                                                               state) {
-            triangles_a_second(state, n, [](int m) {
-                return scenelib::superquadric_mesh(centre, 1.5, 1.5, 1.5, lat_exponent,
-                                                   lon_exponent, m, m);
-            });
-        })->Unit(benchmark::kMillisecond);
+        const std::string size = "/" + std::to_string(n);
+        add("superquadric_before" + size, n, [](int m) { return superquadric_before(1.5, m, m); });
+        add("memory_floor" + size, n, [](int m) { return memory_floor(m, m); });
+        add("memory_floor_split" + size, n, [](int m) { return memory_floor_split(m, m); });
+        add("superquadric" + size, n, [](int m) {
+            return scenelib::superquadric_mesh(centre, 1.5, 1.5, 1.5, lat_exponent, lon_exponent, m,
+                                               m);
+        });
     }
     for (const int n : {16, 64, 256}) {
-        const std::string size = std::to_string(n);
-        benchmark::RegisterBenchmark(("sphere/" + size).c_str(), [n](benchmark::State& state) {
-            triangles_a_second(state, n, [](int m) { return scenelib::sphere_mesh(ball, m, m); });
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("torus/" + size).c_str(), [n](benchmark::State& state) {
-            triangles_a_second(state, n, [](int m) {
-                return scenelib::torus_mesh(centre, ring_axis, 2.0, 0.5, m, m);
-            });
-        })->Unit(benchmark::kMillisecond);
+        const std::string size = "/" + std::to_string(n);
+        add("sphere" + size, n, [](int m) { return scenelib::sphere_mesh(ball, m, m); });
+        add("torus" + size, n,
+            [](int m) { return scenelib::torus_mesh(centre, ring_axis, 2.0, 0.5, m, m); });
         // The cone is one band of 4u triangles: it has 16 times the u to
         // give it some work.
-        benchmark::RegisterBenchmark(("cone/" + size).c_str(), [n](benchmark::State& state) {
-            triangles_a_second(state, n * 16, [](int m) {
-                return scenelib::cone_mesh(cone_base, cone_apex, m, 1);
-            });
-        })->Unit(benchmark::kMillisecond);
+        add("cone" + size, n * 16,
+            [](int m) { return scenelib::cone_mesh(cone_base, cone_apex, m, 1); });
     }
     return true;
 }();
@@ -191,11 +226,15 @@ void summarise(const bench::RunCollector& runs) {
         const double before = rate(std::string("superquadric_before/") + size);
         const double now = rate(std::string("superquadric/") + size);
         const double floor = rate(std::string("memory_floor/") + size);
+        const double split = rate(std::string("memory_floor_split/") + size);
+        const int n = std::stoi(size);
+        const unsigned threads = generator_threads(counts(n, n));
         std::printf(
-            "superquadric (%s, %s): %.1f, before %.1f: %.1f times; the arrays alone %.1f (the "
-            "Mesh takes %.1f times their time)\n",
-            size, size, now, before, before > 0 ? now / before : 0.0, floor,
-            now > 0 ? floor / now : 0.0);
+            "superquadric (%s, %s): %.1f, before %.1f: %.1f times, on %u thread%s; the arrays "
+            "alone %.1f on one thread by push_back, %.1f sized and stored as the generator "
+            "stores them\n",
+            size, size, now, before, before > 0 ? now / before : 0.0, threads,
+            threads == 1 ? "" : "s", floor, split);
     }
     for (const char* shape : {"sphere", "torus", "cone"})
         for (const char* size : {"16", "64", "256"})

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <new>
@@ -123,22 +124,41 @@ public:
         emit_triangles(*this, sink);
     }
 
-    // The last edge is the first again: the band closes on its seam.
-    Mesh mesh() const {
+    // The last edge is the first again: the band closes on its seam.  The
+    // corners are the base's rim, then the apex's.
+    Mesh mesh(bool* finite) const {
         const auto steps = static_cast<std::size_t>(steps_);
-        GridMesh grid(steps * 2, steps * 2);
-        for (int row = 0; row < 2; ++row)
-            for (int k = 0; k < steps_; ++k) grid.corner(position(k, row), normal(k, row));
-        walk([&](int k0, int r0, int k1, int r1, int k2, int r2) {
-            const auto index = [&](int k, int row) {
-                return static_cast<std::uint32_t>((k == steps_ ? 0 : k) + row * steps_);
-            };
-            grid.triangle(index(k0, r0), index(k1, r1), index(k2, r2));
-        });
-        return grid.take();
+        const unsigned threads =
+            std::min(generation_threads(steps * 2), static_cast<unsigned>(steps_));
+        return filled_grid(
+            sized_mesh(steps * 2, steps * 2, threads), threads, steps, 2,
+            [&](Mesh& mesh, unsigned, std::size_t begin, std::size_t end) {
+                return fill(mesh, begin, end);
+            },
+            finite);
     }
 
 private:
+    // The corners of edges [begin, end) and the quads from each to the
+    // next.
+    GridPart fill(Mesh& mesh, std::size_t begin, std::size_t end) const {
+        const auto steps = static_cast<std::size_t>(steps_);
+        GridRange range(mesh, begin * 2);
+        for (std::size_t k = begin; k < end; ++k) {
+            range.corner(k, xyz(edges_[k].base), edges_[k].normal);
+            range.corner(k + steps, xyz(edges_[k].apex), edges_[k].normal);
+        }
+        for (std::size_t k = begin; k < end; ++k) {
+            // Edge steps is edge 0 again, bit for bit.
+            const std::size_t next = k + 1 == steps ? 0 : k + 1;
+            const auto base = xyz(edges_[k].base), apex = xyz(edges_[k].apex);
+            const auto next_base = xyz(edges_[next].base), next_apex = xyz(edges_[next].apex);
+            range.triangle(k, next + steps, k + steps, base, next_apex, apex);
+            range.triangle(k, next, next + steps, base, next_base, next_apex);
+        }
+        return range.part();
+    }
+
     struct Edge {
         Vec4 base, apex, normal;
     };
@@ -150,10 +170,12 @@ private:
 
 void cone_triangles(const Vec4& base, const Vec4& apex, int mesh_u, TriangleSink& sink) {
     const ConeGrid grid(base, apex, mesh_u);
-    if (Mesh* whole = sink.whole_mesh())
-        *whole = grid.mesh();
-    else
+    if (Mesh* whole = sink.whole_mesh()) {
+        bool finite = false;
+        *whole = grid.mesh(&finite);
+    } else {
         grid.triangles(sink);
+    }
 }
 
 namespace {
@@ -430,21 +452,48 @@ public:
     }
 
     // Both angles close on their seams: the last of each is the first.
-    Mesh mesh() const {
+    // The corners tube angle by tube angle, each round the axis; large
+    // grids a range of tube angles a thread.
+    Mesh mesh(bool* finite) const {
         const auto u = static_cast<std::size_t>(u_), v = static_cast<std::size_t>(v_);
-        GridMesh grid(u * v, u * v * 2);
-        for (int i = 0; i < u_; ++i)
-            for (int j = 0; j < v_; ++j) grid.corner(position(i, j), normal(i, j));
-        const auto index = [&](int i, int j) {
-            return static_cast<std::uint32_t>((i == u_ ? 0 : i) * v_ + (j == v_ ? 0 : j));
-        };
-        walk([&](int i0, int j0, int i1, int j1, int i2, int j2) {
-            grid.triangle(index(i0, j0), index(i1, j1), index(i2, j2));
-        });
-        return grid.take();
+        const unsigned threads = std::min(generation_threads(u * v), static_cast<unsigned>(u_));
+        // The positions at the tube angle after each range.
+        std::vector<std::array<double, 3>> after(threads * v);
+        return filled_grid(
+            sized_mesh(u * v, u * v * 2, threads), threads, u, v * 2,
+            [&](Mesh& mesh, unsigned part, std::size_t begin, std::size_t end) {
+                return fill(mesh, begin, end, &after[part * v]);
+            },
+            finite);
     }
 
 private:
+    // The corners of tube angles [begin, end) and their triangles; after
+    // receives the positions at the tube angle after end.
+    GridPart fill(Mesh& mesh, std::size_t begin, std::size_t end,
+                  std::array<double, 3>* after) const {
+        const auto v = static_cast<std::size_t>(v_);
+        GridRange range(mesh, begin * v * 2);
+        for (std::size_t i = begin; i < end; ++i)
+            for (int j = 0; j < v_; ++j)
+                range.corner(i * v + static_cast<std::size_t>(j),
+                             xyz(position(static_cast<int>(i), j)), normal(static_cast<int>(i), j));
+        const int next = end == static_cast<std::size_t>(u_) ? 0 : static_cast<int>(end);
+        for (int j = 0; j < v_; ++j) after[j] = xyz(position(next, j));
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t right = i + 1 == static_cast<std::size_t>(u_) ? 0 : i + 1;
+            const std::array<double, 3>* lp = &mesh.positions[i * v];
+            const std::array<double, 3>* rp = i + 1 < end ? &mesh.positions[right * v] : after;
+            const std::size_t l = i * v, r = right * v;
+            for (std::size_t j = 0; j < v; ++j) {
+                const std::size_t k = j + 1 == v ? 0 : j + 1;
+                range.triangle(l + j, r + k, l + k, lp[j], rp[k], lp[k]);
+                range.triangle(l + j, r + j, r + k, lp[j], rp[j], rp[k]);
+            }
+        }
+        return range.part();
+    }
+
     static std::vector<TorusAngle> running_angles(int steps) {
         const double step = vecmath::two_pi / steps;
         std::vector<TorusAngle> angles;
@@ -475,10 +524,12 @@ void torus_point(const Mat4* frame, double a, double b, double major_radius, dou
 void torus_triangles(const Vec4& center, const Vec4& unit_normal, double major_radius,
                      double minor_radius, int mesh_u, int mesh_v, TriangleSink& sink) {
     const TorusGrid grid(center, unit_normal, major_radius, minor_radius, mesh_u, mesh_v);
-    if (Mesh* whole = sink.whole_mesh())
-        *whole = grid.mesh();
-    else
+    if (Mesh* whole = sink.whole_mesh()) {
+        bool finite = false;
+        *whole = grid.mesh(&finite);
+    } else {
         grid.triangles(sink);
+    }
 }
 
 // The six faces, each built from the corners as passed (no sorting into a
@@ -585,24 +636,89 @@ GridMesh::GridMesh(std::size_t corners, std::size_t triangles) {
 // Without the triangles of no area, corners the grid made apart may stand
 // at one position with one normal (the corners of a box-like shape); they
 // are found by their bits, which only such shapes pay for.
-Mesh GridMesh::take() {
-    if (!dropped_) return std::move(mesh_);
+Mesh merged_corners(const Mesh& grid) {
     MeshBuilder merged;
-    merged.expect(mesh_.triangles.size(), mesh_.positions.size());
+    merged.expect(grid.triangles.size(), grid.positions.size());
     const auto corner = [&](std::uint32_t k) {
-        const auto& p = mesh_.positions[k];
+        const auto& p = grid.positions[k];
         return Vec4{p[0], p[1], p[2], 1.0};
     };
     const auto normal = [&](std::uint32_t k) {
-        const auto& n = mesh_.normals[k];
+        const auto& n = grid.normals[k];
         return Vec4{n[0], n[1], n[2], 0.0};
     };
-    for (const auto& t : mesh_.triangles) {
+    for (const auto& t : grid.triangles) {
         const Vec4 positions[3] = {corner(t[0]), corner(t[1]), corner(t[2])};
         const Vec4 normals[3] = {normal(t[0]), normal(t[1]), normal(t[2])};
         merged.triangle(positions, normals);
     }
     return merged.take();
+}
+
+bool finite_corners(const Mesh& mesh) {
+    for (std::size_t k = 0; k < mesh.positions.size(); ++k) {
+        const auto& p = mesh.positions[k];
+        const auto& n = mesh.normals[k];
+        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
+              std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2])))
+            return false;
+    }
+    return true;
+}
+
+Mesh sized_mesh(std::size_t corners, std::size_t triangles, unsigned threads) {
+    if (corners >= most_mesh_corners)
+        throw SceneError("Mesh of more corners than 32-bit indices number");
+    Mesh mesh;
+    const auto size = [&](std::uint64_t array) {
+        if (array == 0)
+            mesh.positions.resize(corners);
+        else if (array == 1)
+            mesh.normals.resize(corners);
+        else
+            mesh.triangles.resize(triangles);
+    };
+    // Arrays 0 to 2, as many threads as there are arrays at most.
+    std::exception_ptr failed[3];
+    const unsigned parts = threads < 3 ? threads : 3;
+    split_over_threads(parts, 3, [&](unsigned part, std::uint64_t begin, std::uint64_t end) {
+        try {
+            for (std::uint64_t array = begin; array < end; ++array) size(array);
+        } catch (...) {
+            failed[part] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& failure : failed)
+        if (failure) std::rethrow_exception(failure);
+    return mesh;
+}
+
+Mesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
+               const GridPart* parts, bool* finite) {
+    std::size_t kept = 0;
+    bool all_finite = true;
+    for (unsigned c = 0; c < threads; ++c) {
+        kept += parts[c].kept;
+        all_finite = all_finite && parts[c].finite;
+    }
+    if (kept == columns * per_column) {
+        *finite = all_finite;
+        return mesh;
+    }
+    // Each range's kept triangles moved down after the ones before.
+    auto& triangles = mesh.triangles;
+    std::size_t end = 0;
+    for (unsigned c = 0; c < threads; ++c) {
+        const auto from = triangles.begin() +
+                          static_cast<std::ptrdiff_t>(part_begin(columns, threads, c) * per_column);
+        std::copy(from, from + static_cast<std::ptrdiff_t>(parts[c].kept),
+                  triangles.begin() + static_cast<std::ptrdiff_t>(end));
+        end += parts[c].kept;
+    }
+    triangles.resize(end);
+    Mesh merged = merged_corners(mesh);
+    *finite = finite_corners(merged);
+    return merged;
 }
 
 namespace {
@@ -618,14 +734,8 @@ void check_resolution(const char* call, int u, int v) {
 
 // A shape whose arithmetic overflows is refused, as the writer refuses
 // its text.
-Mesh finite(const char* call, Mesh mesh) {
-    for (std::size_t k = 0; k < mesh.positions.size(); ++k) {
-        const auto& p = mesh.positions[k];
-        const auto& n = mesh.normals[k];
-        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
-              std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2])))
-            throw SceneError(std::string(call) + ": " + mesh_overflow_fault);
-    }
+Mesh finite(const char* call, Mesh mesh, bool finite) {
+    if (!finite) throw SceneError(std::string(call) + ": " + mesh_overflow_fault);
     return mesh;
 }
 
@@ -638,7 +748,9 @@ const char* const mesh_overflow_fault =
 Mesh cone_mesh(const Vec4& base, const Vec4& apex, int mesh_u, int mesh_v) {
     check_cone("cone_mesh", base, apex);
     check_resolution("cone_mesh", mesh_u, mesh_v);
-    return finite("cone_mesh", ConeGrid(base, apex, mesh_u).mesh());
+    bool corners_finite = false;
+    Mesh mesh = ConeGrid(base, apex, mesh_u).mesh(&corners_finite);
+    return finite("cone_mesh", std::move(mesh), corners_finite);
 }
 
 Mesh sphere_mesh(const Vec4& sphere, int mesh_u, int mesh_v) {
@@ -655,8 +767,10 @@ Mesh torus_mesh(const Vec4& center, const Vec4& normal, double major_radius, dou
     check_resolution("torus_mesh", mesh_u, mesh_v);
     Vec4 axis = normal;
     vec_normalize(&axis);
-    return finite("torus_mesh",
-                  TorusGrid(center, axis, major_radius, minor_radius, mesh_u, mesh_v).mesh());
+    bool corners_finite = false;
+    Mesh mesh =
+        TorusGrid(center, axis, major_radius, minor_radius, mesh_u, mesh_v).mesh(&corners_finite);
+    return finite("torus_mesh", std::move(mesh), corners_finite);
 }
 
 Mesh superquadric_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
@@ -664,10 +778,10 @@ Mesh superquadric_mesh(const Vec4& center, double radius_x, double radius_y, dou
     check_superquadric("superquadric_mesh", center, radius_x, radius_y, radius_z, lat_exponent,
                        lon_exponent);
     check_resolution("superquadric_mesh", mesh_u, mesh_v);
-    MeshBuilder builder;
-    superquadric_triangles(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent, mesh_u,
-                           mesh_v, builder);
-    return finite("superquadric_mesh", builder.take());
+    bool corners_finite = false;
+    Mesh mesh = superquadric_grid_mesh(center, radius_x, radius_y, radius_z, lat_exponent,
+                                       lon_exponent, mesh_u, mesh_v, &corners_finite);
+    return finite("superquadric_mesh", std::move(mesh), corners_finite);
 }
 
 }  // namespace scenelib

@@ -10,6 +10,10 @@ namespace {
 
 constexpr unsigned most_default_threads = 8;
 constexpr std::uint64_t thread_share = std::uint64_t{1} << 17;
+// A shape's Mesh: 3 threads from this many corners, one more for every
+// share beyond.
+constexpr std::uint64_t generation_start = std::uint64_t{1} << 15;
+constexpr std::uint64_t generation_share = std::uint64_t{1} << 16;
 
 thread_local unsigned forced_threads = 0;
 
@@ -36,6 +40,14 @@ unsigned mesh_threads(std::uint64_t count) {
     if (shares < 4) return 1;
     const unsigned allowed = allowed_threads();
     return shares < allowed ? static_cast<unsigned>(shares) : allowed;
+}
+
+unsigned generation_threads(std::uint64_t corners) {
+    if (forced_threads > 0) return forced_threads;
+    if (corners < generation_start) return 1;
+    const std::uint64_t wanted = 3 + (corners - generation_start) / generation_share;
+    const unsigned allowed = allowed_threads();
+    return wanted < allowed ? static_cast<unsigned>(wanted) : allowed;
 }
 
 void set_mesh_threads(unsigned threads) {

@@ -1,6 +1,5 @@
-// Vector normalisation and the basic matrices.  The sums are written with
-// their parentheses so that the evaluation order, and with it every
-// printed digit, is fixed.
+// The basic matrices.  The sums are written with their parentheses so
+// that the evaluation order, and with it every printed digit, is fixed.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,16 +8,6 @@
 #include "vecmath/vecmath.h"
 
 namespace vecmath {
-
-double vec_normalize(Vec4* v) {
-    const double length = std::sqrt((v->x * v->x + v->y * v->y) + v->z * v->z);
-    if (length != 0.0) {
-        v->x /= length;
-        v->y /= length;
-        v->z /= length;
-    }
-    return length;
-}
 
 void mat_zero(Mat4* m) {
     for (auto& row : m->m)
@@ -43,13 +32,6 @@ void mat_scale(Mat4* m, const Vec4* s) {
     m->m[1][1] = s->y;
     m->m[2][2] = s->z;
     m->m[3][3] = 1.0;
-}
-
-void vec_transform(Vec4* out, const Vec4* v, const Mat4* m) {
-    double* result[4] = {&out->x, &out->y, &out->z, &out->w};
-    for (int c = 0; c < 4; ++c)
-        *result[c] =
-            ((v->x * m->m[0][c] + v->y * m->m[1][c]) + v->z * m->m[2][c]) + v->w * m->m[3][c];
 }
 
 void mat_multiply(Mat4* c, const Mat4* a, const Mat4* b) {

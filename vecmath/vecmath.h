@@ -7,6 +7,7 @@
 // checks its arguments.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace vecmath {
@@ -55,7 +56,16 @@ inline void vec_scale_xyz(Vec4* v, double factor) {
 // Scales x, y, z of v to unit length in place and returns their length
 // before.  A vector of length exactly zero (also one whose squared length
 // underflows) is left unchanged and 0 is returned.  w is untouched.
-double vec_normalize(Vec4* v);
+// Inline: the mesh generators normalise every corner's normal.
+inline double vec_normalize(Vec4* v) {
+    const double length = std::sqrt((v->x * v->x + v->y * v->y) + v->z * v->z);
+    if (length != 0.0) {
+        v->x /= length;
+        v->y /= length;
+        v->z /= length;
+    }
+    return length;
+}
 
 void mat_zero(Mat4* m);
 void mat_identity(Mat4* m);
@@ -65,8 +75,14 @@ void mat_translation(Mat4* m, const Vec4* t);
 void mat_scale(Mat4* m, const Vec4* s);
 
 // out = v x m, all four components (nothing is divided by w).
-// out must not be v.
-void vec_transform(Vec4* out, const Vec4* v, const Mat4* m);
+// out must not be v.  Inline: the torus and cone meshes carry every
+// corner through a matrix.
+inline void vec_transform(Vec4* out, const Vec4* v, const Mat4* m) {
+    double* result[4] = {&out->x, &out->y, &out->z, &out->w};
+    for (int c = 0; c < 4; ++c)
+        *result[c] =
+            ((v->x * m->m[0][c] + v->y * m->m[1][c]) + v->z * m->m[2][c]) + v->w * m->m[3][c];
+}
 // v x m as a value.
 inline Vec4 vec_transformed(const Vec4& v, const Mat4& m) {
     Vec4 out;

@@ -5,11 +5,13 @@
 // format and writes no text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "scenelib/internal/threads.h"
 #include "scenelib/types.h"
 
 namespace scenelib {
@@ -102,6 +104,22 @@ void superquadric_point(double radius_x, double radius_y, double radius_z, doubl
 void superquadric_normal(double radius_x, double radius_y, double radius_z, double lat_exponent,
                          double lon_exponent, double u, double v, Vec4* result);
 
+// Whether the triangle p q r has an area: not every component of the
+// cross product of its sides from p is exactly 0.
+inline bool has_area(const std::array<double, 3>& p, const std::array<double, 3>& q,
+                     const std::array<double, 3>& r) {
+    const double e0 = q[0] - p[0], e1 = q[1] - p[1], e2 = q[2] - p[2];
+    const double f0 = r[0] - p[0], f1 = r[1] - p[1], f2 = r[2] - p[2];
+    return !(e1 * f2 - e2 * f1 == 0.0 && e2 * f0 - e0 * f2 == 0.0 && e0 * f1 - e1 * f0 == 0.0);
+}
+
+// Whether every number of the corners and normals is finite.
+bool finite_corners(const Mesh& mesh);
+// The Mesh of a grid from which triangles of no area were left out: its
+// triangles with the corners equal in position and normal (bit for bit)
+// made one, corners no triangle keeps gone.
+Mesh merged_corners(const Mesh& grid);
+
 // The Mesh of a shape's grid: corners added once each, triangles by their
 // corners' indices, counterclockwise seen from outside.  A triangle of no
 // area (two corners at one position, or three in a line) is left out, and
@@ -119,22 +137,96 @@ public:
         return index;
     }
     void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        const auto& p = mesh_.positions[a];
-        const auto& q = mesh_.positions[b];
-        const auto& r = mesh_.positions[c];
-        const double e0 = q[0] - p[0], e1 = q[1] - p[1], e2 = q[2] - p[2];
-        const double f0 = r[0] - p[0], f1 = r[1] - p[1], f2 = r[2] - p[2];
-        if (e1 * f2 - e2 * f1 == 0.0 && e2 * f0 - e0 * f2 == 0.0 && e0 * f1 - e1 * f0 == 0.0) {
+        if (!has_area(mesh_.positions[a], mesh_.positions[b], mesh_.positions[c])) {
             dropped_ = true;
             return;
         }
         mesh_.triangles.push_back({a, b, c});
     }
-    Mesh take();
+    Mesh take() { return dropped_ ? merged_corners(mesh_) : std::move(mesh_); }
 
 private:
     Mesh mesh_;
     bool dropped_ = false;
 };
+
+// The same Mesh made in place, for a grid whose corners and triangles
+// fall column by column: the arrays sized first (sized_mesh), then each
+// of a few ranges of columns filled on a thread of its own (filled_grid).
+// The bytes are the same for any count of threads.
+
+// A Mesh of as many corners and triangles, all zero, its three arrays
+// sized on up to threads threads at once (each faults in its own pages).
+// A SceneError for corners past 32-bit indices.
+Mesh sized_mesh(std::size_t corners, std::size_t triangles, unsigned threads);
+
+// What one range of columns left: how many triangles it kept, and
+// whether its corners are finite.
+struct GridPart {
+    std::size_t kept;
+    bool finite;
+};
+
+// x, y and z of v, as a Mesh keeps a position.
+inline std::array<double, 3> xyz(const Vec4& v) { return {v.x, v.y, v.z}; }
+
+// What one range stores: its corners by index, and its triangles from its
+// first on, those of no area left out.
+class GridRange {
+public:
+    GridRange(Mesh& mesh, std::size_t first_triangle)
+        : mesh_(mesh), out_(mesh.triangles.data() + first_triangle) {}
+    void corner(std::size_t k, const std::array<double, 3>& position, const Vec4& normal) {
+        mesh_.positions[k] = position;
+        mesh_.normals[k] = {normal.x, normal.y, normal.z};
+        // x - x is 0 for a finite x and NaN for any other, and a NaN
+        // stays in the sum: no branch a corner.
+        nan_if_not_finite_ += ((position[0] - position[0]) + (position[1] - position[1])) +
+                              ((position[2] - position[2]) + (normal.x - normal.x)) +
+                              ((normal.y - normal.y) + (normal.z - normal.z));
+    }
+    // Corners a, b and c at positions p, q and r.
+    void triangle(std::size_t a, std::size_t b, std::size_t c, const std::array<double, 3>& p,
+                  const std::array<double, 3>& q, const std::array<double, 3>& r) {
+        if (!has_area(p, q, r)) return;
+        out_[kept_++] = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+                         static_cast<std::uint32_t>(c)};
+    }
+    GridPart part() const { return {kept_, nan_if_not_finite_ == 0.0}; }
+
+private:
+    Mesh& mesh_;
+    std::array<std::uint32_t, 3>* out_;
+    std::size_t kept_ = 0;
+    double nan_if_not_finite_ = 0.0;
+};
+
+// The kept triangles of the ranges closed up in order, and, where any was
+// left out, the merge of GridMesh::take; *finite says whether every
+// corner of the result is finite.
+Mesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
+               const GridPart* parts, bool* finite);
+
+// fill(mesh, part, begin, end) on each of threads equal ranges of
+// [0, columns), part counting them from 0: it stores the corners of
+// those columns and their triangles, at most per_column a column, from
+// triangle begin * per_column on, leaving out the triangles of no area
+// (GridRange does both), and returns its GridRange's part.  It must not
+// throw.
+template <class Fill>
+Mesh filled_grid(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
+                 const Fill& fill, bool* finite) {
+    GridPart parts[most_threads];
+    split_over_threads(threads, columns, [&](unsigned c, std::uint64_t begin, std::uint64_t end) {
+        parts[c] = fill(mesh, c, static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+    });
+    return closed_up(std::move(mesh), threads, columns, per_column, parts, finite);
+}
+
+// The superquadric's Mesh, as superquadric_triangles gives a MeshBuilder,
+// and in *finite whether all its corners are finite.
+Mesh superquadric_grid_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                            double lat_exponent, double lon_exponent, int mesh_u, int mesh_v,
+                            bool* finite);
 
 }  // namespace scenelib

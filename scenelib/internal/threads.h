@@ -19,6 +19,13 @@ constexpr unsigned most_threads = 64;
 // calling thread (tests compare the two ways); 0 restores the rule.
 unsigned mesh_threads(std::uint64_t count);
 void set_mesh_threads(unsigned threads);
+// How many threads a shape's Mesh of count corners is made on: one below
+// 2^15 (a thread takes longer to start than such a Mesh to make), 3 from
+// there (its three arrays are sized each on a thread of its own, which
+// spreads the faulting in of their pages), and one more for every 2^16
+// beyond, up to the limit of mesh_threads; set_mesh_threads holds here
+// too.
+unsigned generation_threads(std::uint64_t corners);
 
 // Where part c of chunks equal parts of [0, count) begins.
 inline std::uint64_t part_begin(std::uint64_t count, unsigned chunks, unsigned c) {

@@ -1,4 +1,6 @@
 // The superquadric: its surface point, its normal and its mesh's generator.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -122,6 +124,11 @@ public:
             latitudes_.push_back(angle_terms(v + dv, lat_exponent));
             v = v + dv;
         }
+        band_edges_.reserve(latitudes_.size());
+        for (const AngleTerms& terms : latitudes_)
+            band_edges_.push_back({radius_x * terms.c_power, radius_y * terms.c_power,
+                                   radius_z * terms.s_power + center.z,
+                                   terms.s_normal_power / radius_z});
         sphere_direction_.reserve(longitudes_.size());
         for (const AngleTerms& terms : longitudes_)
             sphere_direction_.push_back(
@@ -174,45 +181,116 @@ public:
     // the 6e-17 of cos(pi/2).  Below a latitude exponent of 2 the surface
     // is smooth at the poles and they have the axis as their one normal;
     // from 2 on they are tips, and each column keeps its own normal there.
-    Mesh mesh() const {
+    // The corners are the south pole's, then each column's from south to
+    // north, then the north pole's; the triangles column by column, as the
+    // walk has them.  Large grids are made a range of columns a thread.
+    Mesh mesh(bool* finite) const {
         const std::size_t columns = static_cast<std::size_t>(columns_);
-        const std::size_t rows = static_cast<std::size_t>(bands_) - 1;
-        const bool smooth_poles = lat_exponent_ < 2.0;
-        const std::size_t pole_corners = smooth_poles ? 1 : columns;
-        GridMesh grid(columns * rows + 2 * pole_corners,
-                      columns * (static_cast<std::size_t>(bands_) * 2 - 2));
-        const auto pole = [&](int j, double z) {
-            const Vec4 on_axis{center_.x, center_.y, center_.z + radius_z_ * z, 0.0};
-            const std::uint32_t first =
-                grid.corner(on_axis, smooth_poles ? Vec4{0.0, 0.0, z, 0.0} : normal(0, j));
-            for (int i = 1; i < static_cast<int>(pole_corners); ++i)
-                grid.corner(on_axis, normal(i, j));
-            return first;
-        };
-        const std::uint32_t south = pole(0, -1.0);
-        const std::uint32_t band_start = south + static_cast<std::uint32_t>(pole_corners);
-        // Column by column, as the walk reaches them.
-        for (int i = 0; i < columns_; ++i)
-            for (int j = 1; j < bands_; ++j) grid.corner(position(i, j), normal(i, j));
-        const std::uint32_t north = pole(bands_, 1.0);
-        const auto index = [&](int i, int j) -> std::uint32_t {
-            const std::uint32_t column = i == columns_ ? 0 : static_cast<std::uint32_t>(i);
-            if (j == 0) return south + (smooth_poles ? 0 : column);
-            if (j == bands_) return north + (smooth_poles ? 0 : column);
-            return band_start + column * static_cast<std::uint32_t>(rows) +
-                   static_cast<std::uint32_t>(j - 1);
-        };
-        walk([&](int i0, int j0, int i1, int j1, int i2, int j2) {
-            grid.triangle(index(i0, j0), index(i1, j1), index(i2, j2));
-        });
-        return grid.take();
+        const std::size_t corners = columns * rows() + 2 * pole_corners();
+        const std::size_t per_column = static_cast<std::size_t>(bands_) * 2 - 2;
+        const unsigned threads =
+            std::min(generation_threads(corners), static_cast<unsigned>(columns_));
+        // The positions of the column after each range, which the range's
+        // last triangles reach.
+        std::vector<Point> after(threads * rows());
+        Mesh mesh = sized_mesh(corners, columns * per_column, threads);
+        return filled_grid(
+            std::move(mesh), threads, columns, per_column,
+            [&](Mesh& filled, unsigned part, std::size_t begin, std::size_t end) {
+                return fill(filled, begin, end, &after[part * rows()]);
+            },
+            finite);
     }
 
 private:
+    using Point = std::array<double, 3>;
+
+    std::size_t rows() const { return static_cast<std::size_t>(bands_) - 1; }
+    bool smooth_poles() const { return lat_exponent_ < 2.0; }
+    std::size_t pole_corners() const {
+        return smooth_poles() ? 1 : static_cast<std::size_t>(columns_);
+    }
+
+    // What position and normal take from a latitude alone, worked out once
+    // for all the columns: the very products and quotients they form.
+    struct BandEdge {
+        double x_scale, y_scale, z, normal_z;
+    };
+
+    Point band_position(const AngleTerms& u, int j) const {
+        const BandEdge& v = band_edges_[j];
+        return {v.x_scale * u.c_power + center_.x, v.y_scale * u.s_power + center_.y, v.z};
+    }
+
+    // Band corners 1 to bands - 1 of column i, from corner first on: the
+    // numbers of position(i, j) and normal(i, j), the normal's form chosen
+    // once for the column.
+    void band_corners(GridRange& range, int i, std::size_t first) const {
+        const AngleTerms& u = longitudes_[i];
+        const bool sphere = sphere_direction_[i];
+        for (int j = 1; j < bands_; ++j) {
+            const AngleTerms& v = latitudes_[j];
+            Vec4 n;
+            if (sphere)
+                n = {u.c * v.c, u.s * v.c, v.s, 0.0};
+            else
+                n = {v.c_normal_power * u.c_normal_power / radius_x_,
+                     v.c_normal_power * u.s_normal_power / radius_y_, band_edges_[j].normal_z, 0.0};
+            vec_normalize(&n);
+            range.corner(first + static_cast<std::size_t>(j - 1), band_position(u, j), n);
+        }
+    }
+
+    // The corners of columns [begin, end), and their triangles from
+    // triangle begin * (2 bands - 2) on; after receives the positions of
+    // the column after end.
+    GridPart fill(Mesh& mesh, std::size_t begin, std::size_t end, Point* after) const {
+        const std::size_t rows = this->rows();
+        const std::size_t poles = pole_corners();
+        const std::size_t north = poles + static_cast<std::size_t>(columns_) * rows;
+        const Point south_position{center_.x, center_.y, center_.z + radius_z_ * -1.0};
+        const Point north_position{center_.x, center_.y, center_.z + radius_z_ * 1.0};
+        GridRange range(mesh, begin * (static_cast<std::size_t>(bands_) * 2 - 2));
+        if (smooth_poles() && begin == 0) {
+            range.corner(0, south_position, {0.0, 0.0, -1.0, 0.0});
+            range.corner(north, north_position, {0.0, 0.0, 1.0, 0.0});
+        }
+        for (std::size_t column = begin; column < end; ++column) {
+            const int i = static_cast<int>(column);
+            const std::size_t first = poles + column * rows;
+            band_corners(range, i, first);
+            if (!smooth_poles()) {
+                range.corner(column, south_position, normal(i, 0));
+                range.corner(north + column, north_position, normal(i, bands_));
+            }
+        }
+        const int next = end == static_cast<std::size_t>(columns_) ? 0 : static_cast<int>(end);
+        for (int j = 1; j < bands_; ++j) after[j - 1] = band_position(longitudes_[next], j);
+        for (std::size_t column = begin; column < end; ++column) {
+            const std::size_t right =
+                column + 1 == static_cast<std::size_t>(columns_) ? 0 : column + 1;
+            // Row j of the band corners (1 to bands - 1) at [j - 1].
+            const Point* lp = &mesh.positions[poles + column * rows];
+            const Point* rp = column + 1 < end ? &mesh.positions[poles + right * rows] : after;
+            const std::size_t l = poles + column * rows, r = poles + right * rows;
+            const std::size_t south = smooth_poles() ? 0 : column;
+            const std::size_t north_corner = north + (smooth_poles() ? 0 : column);
+            range.triangle(south, r, l, south_position, rp[0], lp[0]);
+            for (std::size_t j = 1; j < rows; ++j) {
+                range.triangle(l + j - 1, r + j, l + j, lp[j - 1], rp[j], lp[j]);
+                range.triangle(l + j - 1, r + j - 1, r + j, lp[j - 1], rp[j - 1], rp[j]);
+            }
+            range.triangle(l + rows - 1, r + rows - 1, north_corner, lp[rows - 1], rp[rows - 1],
+                           north_position);
+        }
+        return range.part();
+    }
+
     Vec4 center_;
     double radius_x_, radius_y_, radius_z_, lat_exponent_;
     int columns_, bands_;
     std::vector<AngleTerms> longitudes_, latitudes_;
+    std::vector<BandEdge> band_edges_;
     std::vector<bool> sphere_direction_;
 };
 
@@ -223,10 +301,20 @@ void superquadric_triangles(const Vec4& center, double radius_x, double radius_y
                             TriangleSink& sink) {
     const SuperquadricGrid grid(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent,
                                 mesh_u, mesh_v);
-    if (Mesh* whole = sink.whole_mesh())
-        *whole = grid.mesh();
-    else
+    if (Mesh* whole = sink.whole_mesh()) {
+        bool finite = false;
+        *whole = grid.mesh(&finite);
+    } else {
         grid.triangles(sink);
+    }
+}
+
+Mesh superquadric_grid_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
+                            double lat_exponent, double lon_exponent, int mesh_u, int mesh_v,
+                            bool* finite) {
+    return SuperquadricGrid(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent,
+                            mesh_u, mesh_v)
+        .mesh(finite);
 }
 
 }  // namespace scenelib

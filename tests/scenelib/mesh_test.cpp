@@ -3,6 +3,7 @@
 // a Mesh written back in every format.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "scenelib/internal/shapes.h"
 #include "scenelib/internal/threads.h"
 #include "scenelib/scenelib.h"
 #include "support/memory_stream.h"
@@ -313,6 +315,110 @@ TEST(ShapeMesh, ResolutionsOutsideTheRangeAreRefused) {
     } catch (const scenelib::SceneError& e) {
         EXPECT_STREQ(e.what(), "torus_mesh: normal (0, 0, 0) is zero");
     }
+}
+
+// Every corner of a superquadric's Mesh but its poles is, bit for bit in
+// position and normal, one the generator hands the text.
+TEST(ShapeMesh, TheSuperquadricsCornersAreTheTextsBitForBit) {
+    struct Corners final : scenelib::TriangleSink {
+        void triangle(const Vec4 (&positions)[3], const Vec4 (&normals)[3]) override {
+            for (int k = 0; k < 3; ++k)
+                seen.insert({positions[k].x, positions[k].y, positions[k].z, normals[k].x,
+                             normals[k].y, normals[k].z});
+        }
+        std::set<std::array<double, 6>> seen;
+    };
+    // Smooth poles, the sphere's direction near the principal longitudes,
+    // tips, and radii that differ.
+    const double exponents[][2] = {{0.5, 2.5}, {1, 1}, {3, 0.7}, {2, 2}};
+    for (const auto& e : exponents) {
+        SCOPED_TRACE(e[0]);
+        SCOPED_TRACE(e[1]);
+        Corners text;
+        scenelib::superquadric_triangles(centre, 1, 1.5, 2, e[0], e[1], 5, 3, text);
+        const Mesh mesh = scenelib::superquadric_mesh(centre, 1, 1.5, 2, e[0], e[1], 5, 3);
+        std::size_t compared = 0;
+        for (std::size_t k = 0; k < mesh.positions.size(); ++k) {
+            const auto& p = mesh.positions[k];
+            const auto& n = mesh.normals[k];
+            if (p[0] == centre.x && p[1] == centre.y) continue;  // a pole
+            ++compared;
+            EXPECT_EQ(text.seen.count({p[0], p[1], p[2], n[0], n[1], n[2]}), 1u) << k;
+        }
+        EXPECT_EQ(compared, std::size_t{20 * 11});
+    }
+}
+
+// --- Threads -----------------------------------------------------------------
+
+// A generator's outcome as bytes: the Mesh's three arrays, or the message
+// it threw.
+std::string outcome(const std::function<Mesh()>& make) {
+    try {
+        const Mesh mesh = make();
+        std::string bytes;
+        const auto append = [&](const auto& array) {
+            bytes.append(reinterpret_cast<const char*>(array.data()),
+                         array.size() * sizeof array[0]);
+            bytes += '|';
+        };
+        append(mesh.positions);
+        append(mesh.normals);
+        append(mesh.triangles);
+        return bytes;
+    } catch (const scenelib::SceneError& e) {
+        return std::string("threw ") + e.what();
+    }
+}
+
+// Made on several threads, a range of columns each, every shape's Mesh is
+// the one thread's, byte for byte: smooth poles and tips, exponents that
+// drop triangles of no area (0, and the box of (0, 0)) so that the ranges'
+// triangles close up and equal corners merge, more threads than columns,
+// a cone's tip, and a shape that overflows.
+TEST(ShapeMesh, ThreadsMakeTheOneThreadsMesh) {
+    // Radii, exponents (latitude, longitude) and resolution.
+    struct Superquadric {
+        const char* what;
+        double rx, ry, rz, lat, lon;
+        int u, v;
+    };
+    const Superquadric superquadrics[] = {
+        {"superquadric 0.5 2.5", 1, 1.5, 2, 0.5, 2.5, 16, 8},
+        {"superquadric tips", 2, 1, 1, 3, 2.5, 5, 3},
+        {"superquadric 2 1", 1, 2, 1, 2, 1, 3, 4},
+        {"superquadric box", 1, 2, 3, 0, 0, 4, 4},
+        {"superquadric 0 0.7", 1, 2, 3, 0, 0.7, 6, 5},
+        {"superquadric 4 columns", 1, 1, 1, 1, 1, 1, 1},
+        {"superquadric overflows", 1, 1, 1, 100, 100, 4, 4},
+    };
+    std::vector<std::pair<const char*, std::function<Mesh()>>> cases = {
+        {"torus", [] { return scenelib::torus_mesh(centre, ring_axis, 2, 0.5, 6, 5); }},
+        {"torus one tube angle",
+         [] { return scenelib::torus_mesh(centre, ring_axis, 2, 0.5, 1, 7); }},
+        {"torus through its axis",
+         [] { return scenelib::torus_mesh(centre, ring_axis, 0.5, 0.5, 7, 6); }},
+        {"cone", [] { return scenelib::cone_mesh(cone_base, cone_apex, 5, 2); }},
+        {"pointed cone",
+         [] {
+             return scenelib::cone_mesh(cone_base, {1, 2, 3, 0}, 7, 1);
+         }},
+    };
+    for (const Superquadric& q : superquadrics)
+        cases.emplace_back(q.what, [q] {
+            return scenelib::superquadric_mesh(centre, q.rx, q.ry, q.rz, q.lat, q.lon, q.u, q.v);
+        });
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        scenelib::set_mesh_threads(1);
+        const std::string one = outcome(make);
+        for (const unsigned threads : {2u, 3u, 4u, 7u}) {
+            SCOPED_TRACE(threads);
+            scenelib::set_mesh_threads(threads);
+            EXPECT_TRUE(outcome(make) == one);
+        }
+    }
+    scenelib::set_mesh_threads(0);
 }
 
 // --- Closed surfaces -------------------------------------------------------
