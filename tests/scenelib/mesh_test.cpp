@@ -182,14 +182,17 @@ TEST(SceneWriterMesh, ACallersMeshInTheIndexedFormats) {
               " shiny }\n");
 }
 
+// A mesh made bad, and the message that refuses it.
+struct SpoiledMesh {
+    const char* what;
+    std::function<void(Mesh&)> spoil;
+    const char* message;
+};
+
 TEST(SceneWriterMesh, ABadMeshIsRefusedBeforeAnyText) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const struct {
-        const char* what;
-        std::function<void(Mesh&)> spoil;
-        const char* message;
-    } cases[] = {
+    const SpoiledMesh cases[] = {
         {"an index past the corners", [](Mesh& m) { m.triangles[1][2] = 4; },
          "mesh: triangle 1 has corner 4 of 4 corners"},
         {"a normal too long",
@@ -251,11 +254,7 @@ TEST(CheckMesh, SplitOverThreadsTellsTheFirstFault) {
         strip.normals.push_back({0.0, 0.0, 1.0});
         if (k + 2 < 40) strip.triangles.push_back({k, k + 1, k + 2});
     }
-    const struct {
-        const char* what;
-        std::function<void(Mesh&)> spoil;
-        const char* message;
-    } cases[] = {
+    const SpoiledMesh cases[] = {
         {"faults in the last parts",
          [](Mesh& m) {
              m.normals[37] = {0, 0, 2};
