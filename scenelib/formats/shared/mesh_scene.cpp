@@ -168,8 +168,9 @@ void MeshScene::begin_group(Output&) {
     }
 }
 
-void MeshScene::open_object(Output& out, std::uint64_t corners, std::uint64_t triangles,
-                            bool table) {
+void MeshScene::open_object(Output& out, std::uint64_t corners, std::uint64_t triangles, bool table,
+                            std::uint64_t stored) {
+    if (stored < corners) stored = corners;
     const bool joins = object_open_ && group_depth_ > 0;
     const std::uint64_t in_object = joins ? objects_.back().corner_count : 0;
     check_room(out, Totals{objects_.size() + (joins ? 0 : 1), positions_.size() + corners,
@@ -177,9 +178,9 @@ void MeshScene::open_object(Output& out, std::uint64_t corners, std::uint64_t tr
     const std::uint32_t m = joins ? objects_.back().material : material(out);
     std::size_t size = table_.size() < smallest_table ? smallest_table : table_.size();
     // At most three quarters full.
-    while (table && size * 3 < 4 * (in_object + corners)) size *= 2;
+    while (table && size * 3 < 4 * (in_object + stored)) size *= 2;
     try {
-        if (!positions_.reserve(corners) || (keep_normals_ && !normals_.reserve(corners)) ||
+        if (!positions_.reserve(stored) || (keep_normals_ && !normals_.reserve(stored)) ||
             !indices_.reserve(3 * triangles))
             out_of_memory(out);
         if (!joins) objects_.reserve(objects_.size() + 1);
@@ -274,11 +275,15 @@ void MeshScene::add_fan(Output& out, int n, const Vec4* vertices, const Vec4* no
         if (!finite_float(vertices[k].x) || !finite_float(vertices[k].y) ||
             !finite_float(vertices[k].z))
             out.fail("%s: a corner is not finite as a 32-bit float\n", format_);
-    open_object(out, static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(n - 2));
     const auto corner_of = [&](int k) {
         return Corner{mirrored(vertices[k].x, vertices[k].y, vertices[k].z),
                       mirrored_unit(normals[k].x, normals[k].y, normals[k].z)};
     };
+    bool directions = true;
+    for (int k = 0; k < n; ++k) directions = directions && has_direction(corner_of(k).normal);
+    const auto triangles = static_cast<std::uint64_t>(n - 2);
+    open_object(out, static_cast<std::uint64_t>(n), triangles, true,
+                keep_normals_ && !directions ? 3 * triangles : 0);
     const Corner first = corner_of(0);
     const auto shared = [this](int, const Corner& c) { return corner(c); };
     for (int k = 1; k + 1 < n; ++k) add_triangle(first, corner_of(k), corner_of(k + 1), shared);
@@ -397,7 +402,8 @@ void MeshScene::mesh(Output& out, const Mesh& m) {
             add_triangle(corner_of(t[0]), corner_of(t[1]), corner_of(t[2]), given);
         }
     } else {
-        open_object(out, m.positions.size(), m.triangles.size());
+        open_object(out, m.positions.size(), m.triangles.size(), true,
+                    keep_normals_ && !directions ? 3 * std::uint64_t{m.triangles.size()} : 0);
         const auto shared = [this](int, const Corner& c) { return corner(c); };
         for (const auto& t : m.triangles)
             add_triangle(corner_of(t[0]), corner_of(t[1]), corner_of(t[2]), shared);

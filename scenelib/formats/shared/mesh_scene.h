@@ -130,9 +130,13 @@ private:
 
     // Room for an object (or its next fan) of corners and triangles more,
     // the format's limits checked, and in the table where the corners are
-    // to be shared; a new object unless a group is open.
-    void open_object(Output& out, std::uint64_t corners, std::uint64_t triangles,
-                     bool table = true);
+    // to be shared; a new object unless a group is open.  Where normals
+    // without direction take their triangles' faces, one position may be
+    // stored with several normals: stored is then the most corners the
+    // call can store (three a triangle), which the room and the table
+    // hold, while the limits count corners.
+    void open_object(Output& out, std::uint64_t corners, std::uint64_t triangles, bool table = true,
+                     std::uint64_t stored = 0);
     void close_object();
     std::uint32_t material(Output& out);
     std::uint32_t corner(const Corner& c);

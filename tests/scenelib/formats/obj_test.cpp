@@ -1,6 +1,7 @@
 // OBJ: the whole text of each statement, and of its materials (MTL) on
 // the writer's second stream or in the file beside a path.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -294,6 +295,42 @@ TEST(MeshFormats, TheSurfaceNamesTheyWriteAreIdentifiers) {
             message = scenetest::refusal([&] { w.set_surface_name("two words"); });
         });
         EXPECT_EQ(message, c.refusal) << scenelib::format_name(c.format);
+    }
+}
+
+// A corner whose normal has no direction takes each of its triangles'
+// faces, and is stored once for each.  At these exponents 27 of the
+// superquadric's 72 corners have normals too small to point anywhere, and
+// its 112 triangles store 163 corners: more than a table of shared corners
+// sized for 72 holds (in a child, so that a stuck writer fails rather than
+// hangs).
+TEST(MeshFormats, ACornerOfNoDirectionIsStoredOnceForEachFace) {
+    for (const SceneFormat format : {SceneFormat::obj, SceneFormat::ply}) {
+        SCOPED_TRACE(scenelib::format_name(format));
+        const scenetest::ChildResult result = scenetest::run_in_child([&] {
+            ::alarm(10);
+            scenetest::MemoryStream stream, materials;
+            {
+                scenelib::SceneWriter writer(stream.get(), format, materials.get(), "q.mtl");
+                writer.set_mesh_resolution(2, 2);
+                writer.superquadric({0, 0, 0, 1}, 1, 2.75, 2.75, 2.75, 13.25);
+            }
+            const std::string text = stream.text();
+            const auto lines = [&text](const char* start) {
+                std::size_t count = 0;
+                for (std::size_t at = text.find(start); at != std::string::npos;
+                     at = text.find(start, at + 1))
+                    ++count;
+                return count;
+            };
+            const bool counted =
+                format == SceneFormat::obj
+                    ? lines("\nv ") == 163 && lines("\nvn ") == 163 && lines("\nf ") == 112
+                    : lines("element vertex 163\n") == 1 && lines("element face 112\n") == 1;
+            _exit(counted ? 0 : 3);
+        });
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 0);
     }
 }
 
