@@ -98,7 +98,7 @@ Faults first_faults(const Mesh& mesh, const BadCorner& bad_corner,
 bool bad_indices(const Mesh& mesh, std::size_t t) {
     const std::size_t corners = mesh.positions.size();
     const auto& triangle = mesh.triangles[t];
-    return (triangle[0] >= corners) | (triangle[1] >= corners) | (triangle[2] >= corners);
+    return triangle[0] >= corners || triangle[1] >= corners || triangle[2] >= corners;
 }
 
 [[noreturn]] void fail_indices(const Mesh& mesh, std::size_t t) {
