@@ -71,22 +71,33 @@ void SceneDispatcher::set_own_surface_name(std::string name) {
 // txt000 to txt999, then every digit of the counter (txt1000, ...) rather
 // than six characters that would repeat txt100.  A kept name is a node of
 // its own, so a later name never moves an earlier one that a primitive may
-// still refer to.
+// still refer to.  The name is made in scratch_ (and, where names are
+// kept, put at the front of the list); keep_name() makes it the current
+// one once its surface is written, and drop_name() takes it back if that
+// failed, so that a refused surface leaves the current name and the
+// counter as they were.
 const char* SceneDispatcher::generate_name() {
     const long long counter = static_cast<long long>(context_.surface_counter);
     try {
         scratch_.clear();
         const FragmentArg arg(counter);
         format_append(scratch_, "txt%03d", &arg, 1);
-        if (names_kept_)
-            names_.emplace_front(scratch_);
-        else
-            own_name_ = scratch_;
+        if (names_kept_) names_.emplace_front(scratch_);
     } catch (const std::bad_alloc&) {
         out_.fail("Failed to allocate texture name %d\n", counter);
     }
+    return names_kept_ ? names_.front().c_str() : scratch_.c_str();
+}
+
+const char* SceneDispatcher::keep_name() {
     ++context_.surface_counter;
-    return names_kept_ ? names_.front().c_str() : own_name_.c_str();
+    if (names_kept_) return names_.front().c_str();
+    own_name_.swap(scratch_);
+    return own_name_.c_str();
+}
+
+void SceneDispatcher::drop_name() {
+    if (names_kept_) names_.pop_front();
 }
 
 const char* SceneDispatcher::surface(const Vec4& color, double ambient, double diffuse,
@@ -94,13 +105,19 @@ const char* SceneDispatcher::surface(const Vec4& color, double ambient, double d
                                      double transmission, double ior) {
     const double p = phong_exponent(highlight_angle);
     SceneStatements* const scene = ensure_scene();
-    const char* name =
-        scene != nullptr && format_->has(native::named_surfaces) ? generate_name() : nullptr;
+    const bool named = scene != nullptr && format_->has(native::named_surfaces);
+    const char* name = named ? generate_name() : nullptr;
     if (scene != nullptr) {
         const Surface surface{name,     color,           ambient, diffuse,      reflection,
                               specular, highlight_angle, p,       transmission, ior};
-        scene->surface(out_, surface);
+        try {
+            scene->surface(out_, surface);
+        } catch (...) {
+            if (named) drop_name();
+            throw;
+        }
     }
+    if (named) name = keep_name();
     context_.surface_name = name;
     if (!names_kept_ && name == nullptr) own_name_.clear();
     return name;

@@ -104,6 +104,8 @@ private:
     void shape(const char* call, bool bounded, const std::function<void(TriangleSink&)>& generate);
     void box_faces(const Vec4& p, const Vec4& q);
     const char* generate_name();
+    const char* keep_name();
+    void drop_name();
     // The statements of the scene in the format of the context's code,
     // looked up at each call: when the code has changed since the scene
     // was opened (or no scene is open), the open scene is finished and a

@@ -850,20 +850,32 @@ void PrintTo(const Refused& r, std::ostream* out) { *out << r.why; }
 
 class GlbRefused : public ::testing::TestWithParam<Refused> {};
 
-// The call throws and leaves nothing in the scene: the file is what the
-// scene without it writes.  The writer's checks refuse what no format can
-// take; glb adds what a 32-bit float or glTF's near plane cannot hold.
+// The call throws and leaves nothing in the scene, nor in the writer's
+// settings: the current surface keeps its name, and the next surface gets
+// the name it gets without the refused call, so the file is what the scene
+// without it writes.  The writer's checks refuse what no format can take;
+// glb adds what a 32-bit float or glTF's near plane cannot hold.
 TEST_P(GlbRefused, ThrowsItsMessageAndLeavesTheSceneAsItWas) {
     const Refused& r = GetParam();
-    const std::string without = written(SceneFormat::glb, tiny_scene);
-    const std::string with = written(SceneFormat::glb, [&r](SceneWriter& w) {
+    const auto next = [](SceneWriter& w) {
+        w.surface({0.25, 0.5, 0.75, 0}, 0.1, 0.8, 0, 0, 0, 0, 1);
+        w.patch(small_triangle, facing_down_y);
+    };
+    const std::string without = written(SceneFormat::glb, [&](SceneWriter& w) {
         tiny_scene(w);
+        next(w);
+    });
+    const std::string with = written(SceneFormat::glb, [&](SceneWriter& w) {
+        tiny_scene(w);
+        const std::string name = w.surface_name();
         try {
             r.call(w);
             ADD_FAILURE() << "no SceneError";
         } catch (const SceneError& error) {
             EXPECT_STREQ(error.what(), r.message);
         }
+        EXPECT_EQ(w.surface_name(), name);
+        next(w);
     });
     EXPECT_EQ(with, without);
 }
