@@ -126,16 +126,14 @@ public:
 
     // The last edge is the first again: the band closes on its seam.  The
     // corners are the base's rim, then the apex's.
-    Mesh mesh(bool* finite) const {
+    FilledMesh mesh() const {
         const auto steps = static_cast<std::size_t>(steps_);
         const unsigned threads =
             std::min(generation_threads(steps * 2), static_cast<unsigned>(steps_));
-        return filled_grid(
-            sized_mesh(steps * 2, steps * 2, threads), threads, steps, 2,
-            [&](Mesh& mesh, unsigned, std::size_t begin, std::size_t end) {
-                return fill(mesh, begin, end);
-            },
-            finite);
+        return filled_grid(sized_mesh(steps * 2, steps * 2, threads), threads, steps, 2,
+                           [&](Mesh& mesh, unsigned, std::size_t begin, std::size_t end) {
+                               return fill(mesh, begin, end);
+                           });
     }
 
 private:
@@ -170,12 +168,10 @@ private:
 
 void cone_triangles(const Vec4& base, const Vec4& apex, int mesh_u, TriangleSink& sink) {
     const ConeGrid grid(base, apex, mesh_u);
-    if (Mesh* whole = sink.whole_mesh()) {
-        bool finite = false;
-        *whole = grid.mesh(&finite);
-    } else {
+    if (Mesh* whole = sink.whole_mesh())
+        *whole = grid.mesh().mesh;
+    else
         grid.triangles(sink);
-    }
 }
 
 namespace {
@@ -454,17 +450,15 @@ public:
     // Both angles close on their seams: the last of each is the first.
     // The corners tube angle by tube angle, each round the axis; large
     // grids a range of tube angles a thread.
-    Mesh mesh(bool* finite) const {
+    FilledMesh mesh() const {
         const auto u = static_cast<std::size_t>(u_), v = static_cast<std::size_t>(v_);
         const unsigned threads = std::min(generation_threads(u * v), static_cast<unsigned>(u_));
         // The positions at the tube angle after each range.
         std::vector<std::array<double, 3>> after(threads * v);
-        return filled_grid(
-            sized_mesh(u * v, u * v * 2, threads), threads, u, v * 2,
-            [&](Mesh& mesh, unsigned part, std::size_t begin, std::size_t end) {
-                return fill(mesh, begin, end, &after[part * v]);
-            },
-            finite);
+        return filled_grid(sized_mesh(u * v, u * v * 2, threads), threads, u, v * 2,
+                           [&](Mesh& mesh, unsigned part, std::size_t begin, std::size_t end) {
+                               return fill(mesh, begin, end, &after[part * v]);
+                           });
     }
 
 private:
@@ -524,12 +518,10 @@ void torus_point(const Mat4* frame, double a, double b, double major_radius, dou
 void torus_triangles(const Vec4& center, const Vec4& unit_normal, double major_radius,
                      double minor_radius, int mesh_u, int mesh_v, TriangleSink& sink) {
     const TorusGrid grid(center, unit_normal, major_radius, minor_radius, mesh_u, mesh_v);
-    if (Mesh* whole = sink.whole_mesh()) {
-        bool finite = false;
-        *whole = grid.mesh(&finite);
-    } else {
+    if (Mesh* whole = sink.whole_mesh())
+        *whole = grid.mesh().mesh;
+    else
         grid.triangles(sink);
-    }
 }
 
 // The six faces, each built from the corners as passed (no sorting into a
@@ -693,18 +685,15 @@ Mesh sized_mesh(std::size_t corners, std::size_t triangles, unsigned threads) {
     return mesh;
 }
 
-Mesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
-               const GridPart* parts, bool* finite) {
+FilledMesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
+                     const GridPart* parts) {
     std::size_t kept = 0;
     bool all_finite = true;
     for (unsigned c = 0; c < threads; ++c) {
         kept += parts[c].kept;
         all_finite = all_finite && parts[c].finite;
     }
-    if (kept == columns * per_column) {
-        *finite = all_finite;
-        return mesh;
-    }
+    if (kept == columns * per_column) return {std::move(mesh), all_finite};
     // Each range's kept triangles moved down after the ones before.
     auto& triangles = mesh.triangles;
     std::size_t end = 0;
@@ -717,8 +706,8 @@ Mesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per
     }
     triangles.resize(end);
     Mesh merged = merged_corners(mesh);
-    *finite = finite_corners(merged);
-    return merged;
+    const bool merged_finite = finite_corners(merged);
+    return {std::move(merged), merged_finite};
 }
 
 namespace {
@@ -734,9 +723,9 @@ void check_resolution(const char* call, int u, int v) {
 
 // A shape whose arithmetic overflows is refused, as the writer refuses
 // its text.
-Mesh finite(const char* call, Mesh mesh, bool finite) {
-    if (!finite) throw SceneError(std::string(call) + ": " + mesh_overflow_fault);
-    return mesh;
+Mesh finite(const char* call, FilledMesh filled) {
+    if (!filled.finite) throw SceneError(std::string(call) + ": " + mesh_overflow_fault);
+    return std::move(filled.mesh);
 }
 
 }  // namespace
@@ -748,9 +737,7 @@ const char* const mesh_overflow_fault =
 Mesh cone_mesh(const Vec4& base, const Vec4& apex, int mesh_u, int mesh_v) {
     check_cone("cone_mesh", base, apex);
     check_resolution("cone_mesh", mesh_u, mesh_v);
-    bool corners_finite = false;
-    Mesh mesh = ConeGrid(base, apex, mesh_u).mesh(&corners_finite);
-    return finite("cone_mesh", std::move(mesh), corners_finite);
+    return finite("cone_mesh", ConeGrid(base, apex, mesh_u).mesh());
 }
 
 Mesh sphere_mesh(const Vec4& sphere, int mesh_u, int mesh_v) {
@@ -767,10 +754,8 @@ Mesh torus_mesh(const Vec4& center, const Vec4& normal, double major_radius, dou
     check_resolution("torus_mesh", mesh_u, mesh_v);
     Vec4 axis = normal;
     vec_normalize(&axis);
-    bool corners_finite = false;
-    Mesh mesh =
-        TorusGrid(center, axis, major_radius, minor_radius, mesh_u, mesh_v).mesh(&corners_finite);
-    return finite("torus_mesh", std::move(mesh), corners_finite);
+    return finite("torus_mesh",
+                  TorusGrid(center, axis, major_radius, minor_radius, mesh_u, mesh_v).mesh());
 }
 
 Mesh superquadric_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
@@ -778,10 +763,9 @@ Mesh superquadric_mesh(const Vec4& center, double radius_x, double radius_y, dou
     check_superquadric("superquadric_mesh", center, radius_x, radius_y, radius_z, lat_exponent,
                        lon_exponent);
     check_resolution("superquadric_mesh", mesh_u, mesh_v);
-    bool corners_finite = false;
-    Mesh mesh = superquadric_grid_mesh(center, radius_x, radius_y, radius_z, lat_exponent,
-                                       lon_exponent, mesh_u, mesh_v, &corners_finite);
-    return finite("superquadric_mesh", std::move(mesh), corners_finite);
+    return finite("superquadric_mesh",
+                  superquadric_grid_mesh(center, radius_x, radius_y, radius_z, lat_exponent,
+                                         lon_exponent, mesh_u, mesh_v));
 }
 
 }  // namespace scenelib

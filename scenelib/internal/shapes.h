@@ -201,11 +201,16 @@ private:
     double nan_if_not_finite_ = 0.0;
 };
 
+// A grid's Mesh, and whether every number of its corners is finite.
+struct FilledMesh {
+    Mesh mesh;
+    bool finite;
+};
+
 // The kept triangles of the ranges closed up in order, and, where any was
-// left out, the merge of GridMesh::take; *finite says whether every
-// corner of the result is finite.
-Mesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
-               const GridPart* parts, bool* finite);
+// left out, the merge of GridMesh::take.
+FilledMesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
+                     const GridPart* parts);
 
 // fill(mesh, part, begin, end) on each of threads equal ranges of
 // [0, columns), part counting them from 0: it stores the corners of
@@ -214,19 +219,18 @@ Mesh closed_up(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per
 // (GridRange does both), and returns its GridRange's part.  It must not
 // throw.
 template <class Fill>
-Mesh filled_grid(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
-                 const Fill& fill, bool* finite) {
+FilledMesh filled_grid(Mesh mesh, unsigned threads, std::size_t columns, std::size_t per_column,
+                       const Fill& fill) {
     GridPart parts[most_threads];
     split_over_threads(threads, columns, [&](unsigned c, std::uint64_t begin, std::uint64_t end) {
         parts[c] = fill(mesh, c, static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
     });
-    return closed_up(std::move(mesh), threads, columns, per_column, parts, finite);
+    return closed_up(std::move(mesh), threads, columns, per_column, parts);
 }
 
-// The superquadric's Mesh, as superquadric_triangles gives a MeshBuilder,
-// and in *finite whether all its corners are finite.
-Mesh superquadric_grid_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
-                            double lat_exponent, double lon_exponent, int mesh_u, int mesh_v,
-                            bool* finite);
+// The superquadric's Mesh, as superquadric_triangles gives a MeshBuilder.
+FilledMesh superquadric_grid_mesh(const Vec4& center, double radius_x, double radius_y,
+                                  double radius_z, double lat_exponent, double lon_exponent,
+                                  int mesh_u, int mesh_v);
 
 }  // namespace scenelib

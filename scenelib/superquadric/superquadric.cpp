@@ -184,7 +184,7 @@ public:
     // The corners are the south pole's, then each column's from south to
     // north, then the north pole's; the triangles column by column, as the
     // walk has them.  Large grids are made a range of columns a thread.
-    Mesh mesh(bool* finite) const {
+    FilledMesh mesh() const {
         const std::size_t columns = static_cast<std::size_t>(columns_);
         const std::size_t corners = columns * rows() + 2 * pole_corners();
         const std::size_t per_column = static_cast<std::size_t>(bands_) * 2 - 2;
@@ -194,12 +194,10 @@ public:
         // last triangles reach.
         std::vector<Point> after(threads * rows());
         Mesh mesh = sized_mesh(corners, columns * per_column, threads);
-        return filled_grid(
-            std::move(mesh), threads, columns, per_column,
-            [&](Mesh& filled, unsigned part, std::size_t begin, std::size_t end) {
-                return fill(filled, begin, end, &after[part * rows()]);
-            },
-            finite);
+        return filled_grid(std::move(mesh), threads, columns, per_column,
+                           [&](Mesh& filled, unsigned part, std::size_t begin, std::size_t end) {
+                               return fill(filled, begin, end, &after[part * rows()]);
+                           });
     }
 
 private:
@@ -301,20 +299,18 @@ void superquadric_triangles(const Vec4& center, double radius_x, double radius_y
                             TriangleSink& sink) {
     const SuperquadricGrid grid(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent,
                                 mesh_u, mesh_v);
-    if (Mesh* whole = sink.whole_mesh()) {
-        bool finite = false;
-        *whole = grid.mesh(&finite);
-    } else {
+    if (Mesh* whole = sink.whole_mesh())
+        *whole = grid.mesh().mesh;
+    else
         grid.triangles(sink);
-    }
 }
 
-Mesh superquadric_grid_mesh(const Vec4& center, double radius_x, double radius_y, double radius_z,
-                            double lat_exponent, double lon_exponent, int mesh_u, int mesh_v,
-                            bool* finite) {
+FilledMesh superquadric_grid_mesh(const Vec4& center, double radius_x, double radius_y,
+                                  double radius_z, double lat_exponent, double lon_exponent,
+                                  int mesh_u, int mesh_v) {
     return SuperquadricGrid(center, radius_x, radius_y, radius_z, lat_exponent, lon_exponent,
                             mesh_u, mesh_v)
-        .mesh(finite);
+        .mesh();
 }
 
 }  // namespace scenelib
